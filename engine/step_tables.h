@@ -1,0 +1,18 @@
+#pragma once
+#include "engine/gate_params.h"
+
+namespace tessarel::engine {
+
+// Rebuilds both step tables from the working copy (gates, ties, Link and
+// TiedMode bits) and the given swing split. Safe to call from several threads
+// at once; the tables end up matching the newest inputs.
+void rebuildStepTables(GateParams& params, double swingSplit);
+
+// Tells concurrent rebuilds that an input of the tables changed; call after
+// storing a new gate word, tie word, flag byte or swing split.
+inline void markTableInputsChanged(GateParams& params)
+{
+    params.tableInputsVersion.fetch_add(1, std::memory_order_acq_rel);
+}
+
+} // namespace tessarel::engine

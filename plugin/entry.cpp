@@ -1,0 +1,24 @@
+// The library's one entry point, exported as VSTPluginMain and as main.
+#include <new>
+
+#include "plugin/tessarel.h"
+
+#if defined(_WIN32)
+#define TESSAREL_EXPORT
+#else
+#define TESSAREL_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" TESSAREL_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster)
+{
+    if (audioMaster == nullptr || audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
+        return nullptr;
+    auto* effect = new (std::nothrow) tessarel::Tessarel(audioMaster);
+    return effect != nullptr ? effect->getAeffect() : nullptr;
+}
+
+#if !defined(_WIN32)
+// Older hosts look for "main"; it is the same function under a second name.
+extern "C" TESSAREL_EXPORT AEffect* vstMainAlias(audioMasterCallback audioMaster) __asm__("main")
+    __attribute__((alias("VSTPluginMain")));
+#endif

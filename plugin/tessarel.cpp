@@ -1,0 +1,123 @@
+// Construction, identity and capabilities of the effect.
+#include "plugin/tessarel.h"
+
+#include <cstring>
+
+namespace tessarel {
+
+namespace {
+
+constexpr int32_t kWheelIndex = fourCharCode("stCA");
+constexpr int32_t kWheelValue = fourCharCode("Whee");
+
+void writeText(char* dst, const char* src, std::size_t capacity)
+{
+    std::strncpy(dst, src, capacity - 1);
+    dst[capacity - 1] = '\0';
+}
+
+bool writePin(VstPinProperties* properties, int32_t index, const char* const labels[2],
+              const char* const shortLabels[2])
+{
+    if (index < 0 || index > 1 || properties == nullptr)
+        return false;
+    writeText(properties->label, labels[index], sizeof properties->label);
+    writeText(properties->shortLabel, shortLabels[index], sizeof properties->shortLabel);
+    properties->flags = kVstPinIsActive | kVstPinIsStereo;
+    return true;
+}
+
+} // namespace
+
+Tessarel::Tessarel(audioMasterCallback host) : AudioEffectX(host, kNumPrograms, kNumParams)
+{
+    const GateProgram init = defaultProgram();
+    for (GateProgram& p : bank.programs)
+        p = init;
+
+    programsAreChunks();
+    noSoundInStop();
+    canDoubleReplacing();
+    setNumInputs(2);
+    setNumOutputs(2);
+    setUniqueID(kUniqueId);
+
+    for (auto& entry : midiLearnMap.entries)
+        entry.store(kUnassigned, std::memory_order_relaxed);
+    transferUserFile(0);
+
+    loadFactoryPresets(bank);
+    curProgram.store(0, std::memory_order_relaxed);
+    applyCurrentProgram();
+}
+
+Tessarel::~Tessarel() = default;
+
+int8_t Tessarel::learnMapEntry(int controller) const
+{
+    if (controller < 0 || controller >= kNumControllers)
+        return kUnassigned;
+    return midiLearnMap.entries[controller].load(std::memory_order_relaxed);
+}
+
+bool Tessarel::getInputProperties(int32_t index, VstPinProperties* properties)
+{
+    static const char* const labels[2] = {"Left input", "Right input"};
+    static const char* const shortLabels[2] = {"L in", "R in"};
+    return writePin(properties, index, labels, shortLabels);
+}
+
+bool Tessarel::getOutputProperties(int32_t index, VstPinProperties* properties)
+{
+    static const char* const labels[2] = {"Left output", "Right output"};
+    static const char* const shortLabels[2] = {"L out", "R out"};
+    return writePin(properties, index, labels, shortLabels);
+}
+
+bool Tessarel::getEffectName(char* name)
+{
+    writeText(name, kEffectName, kVstMaxEffectNameLen);
+    return true;
+}
+
+bool Tessarel::getVendorString(char* text)
+{
+    writeText(text, kVendorName, kVstMaxVendorStrLen);
+    return true;
+}
+
+bool Tessarel::getProductString(char* text)
+{
+    writeText(text, kEffectName, kVstMaxProductStrLen);
+    return true;
+}
+
+int32_t Tessarel::getVendorVersion()
+{
+    return kVendorVersion;
+}
+
+int32_t Tessarel::getPlugCategory()
+{
+    return kPlugCategEffect;
+}
+
+int32_t Tessarel::canDo(char* text)
+{
+    static const char* const capabilities[] = {"receiveVstTimeInfo", "receiveVstEvents", "receiveVstMidiEvent",
+                                               "plugAsChannelInsert", "2in2out"};
+    for (const char* capability : capabilities) {
+        if (std::strcmp(text, capability) == 0)
+            return 1;
+    }
+    return -1;
+}
+
+intptr_t Tessarel::vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt)
+{
+    if (index == kWheelIndex && value == kWheelValue)
+        return editor != nullptr && editor->onWheel(opt) ? 1 : 0;
+    return callHost(audioMasterVendorSpecific, index, value, ptr, opt);
+}
+
+} // namespace tessarel
