@@ -1,0 +1,86 @@
+#pragma once
+// A small VST 2.4 host for tests: loads the built plug-in library with dlopen,
+// creates the effect through VSTPluginMain and drives it through the
+// dispatcher and entry points, exactly as a host does. It records every
+// callback the plug-in makes and answers audioMasterGetTime from `timeInfo`.
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "plugin/vst/aeffect.h"
+
+namespace tessarel::testing {
+
+struct HostCall {
+    int32_t opcode;
+    int32_t index;
+    intptr_t value;
+    float opt;
+};
+
+class TestHost {
+public:
+    // Loads the plug-in at `path` (default: the one this build made).
+    explicit TestHost(const std::string& path = defaultPluginPath());
+    // Loads the plug-in with a host that answers `version` to audioMasterVersion.
+    explicit TestHost(intptr_t version, const std::string& path = defaultPluginPath());
+    ~TestHost(); // effClose, then unloads the library
+    TestHost(const TestHost&) = delete;
+    TestHost& operator=(const TestHost&) = delete;
+
+    static std::string defaultPluginPath();
+
+    AEffect* effect() const { return effect_; }
+    bool loaded() const { return effect_ != nullptr; }
+
+    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
+                      float opt = 0.0f);
+
+    // effSetSampleRate, effSetBlockSize, effMainsChanged(1).
+    void resume(float sampleRate = 44100.0f, int32_t blockSize = 512);
+
+    void setParameter(int32_t index, float value) { effect_->setParameter(effect_, index, value); }
+    float getParameter(int32_t index) { return effect_->getParameter(effect_, index); }
+    std::string parameterName(int32_t index);
+    std::string parameterLabel(int32_t index);
+    std::string parameterDisplay(int32_t index);
+    std::string programName();
+    int32_t program() { return static_cast<int32_t>(dispatch(effGetProgram)); }
+    void setProgram(int32_t program) { dispatch(effSetProgram, 0, program); }
+
+    // Processes stereo buffers (two channel pointers each).
+    void process(float** inputs, float** outputs, int32_t frames)
+    {
+        effect_->processReplacing(effect_, inputs, outputs, frames);
+    }
+    void processDouble(double** inputs, double** outputs, int32_t frames)
+    {
+        effect_->processDoubleReplacing(effect_, inputs, outputs, frames);
+    }
+
+    // Host state the plug-in sees.
+    VstTimeInfo timeInfo{};
+    bool answerTime = true; // false: audioMasterGetTime answers null
+    intptr_t versionAnswer = 2400;
+    // Optional hook consulted first for every callback; return true to use *answer.
+    std::function<bool(const HostCall&, void* ptr, intptr_t* answer)> hook;
+
+    // Calls the plug-in made, in order (thread-safe to read after processing).
+    std::vector<HostCall> calls() const;
+    std::vector<HostCall> callsOf(int32_t opcode) const;
+    void clearCalls();
+
+private:
+    static intptr_t VSTCALLBACK callback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
+                                         void* ptr, float opt);
+    intptr_t answer(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
+
+    void* library_ = nullptr;
+    AEffect* effect_ = nullptr;
+    mutable std::mutex mutex_;
+    std::vector<HostCall> calls_;
+};
+
+} // namespace tessarel::testing
