@@ -607,14 +607,14 @@ def preview_frame(c, y0, shape, adjust):
             c.set_source_rgb(*_mix(screen, fill, frac))
             c.fill()
         # the trace along the top, and down the sides of a sudden edge
-        top = int(round(hgt))
+        top = int(math.floor(hgt + 0.5))
         if top > 0:
             c.rectangle(x, y0 + PLOT_BASE - top, 1, 1)
             c.set_source_rgb(*edge)
             c.fill()
         for nb in (col - 1, col + 1):
             if 0 <= nb < PLOT_W and heights[nb] < hgt - 1.5:
-                lo = max(1, int(round(heights[nb])))
+                lo = max(1, int(math.floor(heights[nb] + 0.5)))
                 c.rectangle(x, y0 + PLOT_BASE - top, 1, top - lo + 1)
                 c.set_source_rgb(*_mix(fill, edge, 0.6))
                 c.fill()
@@ -626,7 +626,7 @@ def preview_frame(c, y0, shape, adjust):
     c.rectangle(PLOT_X0, y0 + BAR_Y, PLOT_W, 2)
     c.set_source_rgb(0.10, 0.09, 0.04)
     c.fill()
-    n = int(round(adjust * PLOT_W))
+    n = int(math.floor(adjust * PLOT_W + 0.5))
     if n:
         c.rectangle(PLOT_X0, y0 + BAR_Y, n, 2)
         c.set_source_rgb(*AMBER)

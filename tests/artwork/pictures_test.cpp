@@ -1,0 +1,190 @@
+// Sizes, frame layouts and colour type of the editor's pictures, and how the
+// control pictures fit the panel beneath their rectangles.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "tests/artwork/png_decode.h"
+
+namespace {
+
+using artwork::Image;
+using artwork::loadPicture;
+using artwork::Rgba;
+
+struct Layout {
+    int id, width, height, frames;
+    bool horizontal;
+};
+
+// Frames of a strip are equally sized pictures side by side (knobs) or one
+// above the other (buttons, cells, switch, preview).
+const Layout layouts[] = {
+    {128, 720, 90, 1, false},  {129, 36, 36, 2, false},    {130, 36, 36, 2, false},
+    {131, 36, 36, 2, false},   {132, 36, 36, 2, false},    {133, 3960, 72, 55, true},
+    {134, 936, 72, 13, true},  {135, 18, 72, 2, false},    {136, 18, 36, 2, false},
+    {137, 288, 36, 2, false},  {138, 36, 36, 2, false},    {139, 18, 72, 2, false},
+    {140, 3960, 72, 55, true}, {141, 36, 162, 3, false},   {142, 54, 5346, 99, false},
+    {143, 720, 72, 1, false},  {145, 192, 192, 1, false},
+};
+
+// Where a control's picture sits on the 720 x 90 panel (left, top), and the
+// size of one of its frames.
+struct Placement {
+    int id, left, top, width, height;
+};
+const Placement placements[] = {
+    {129, 9, 9, 36, 18},   {130, 9, 27, 36, 18},   {131, 9, 45, 36, 18},   {132, 9, 63, 36, 18},
+    {133, 45, 9, 72, 72},  {134, 117, 9, 72, 72},  {135, 189, 18, 18, 36}, {138, 468, 36, 36, 18},
+    {139, 513, 36, 18, 36}, {140, 531, 9, 72, 72}, {141, 612, 18, 36, 54},
+};
+
+bool samePixel(const Rgba& a, const Rgba& b)
+{
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+bool sameFrame(const Image& img, const Layout& l, int f0, int f1)
+{
+    const int fw = l.horizontal ? l.width / l.frames : l.width;
+    const int fh = l.horizontal ? l.height : l.height / l.frames;
+    for (int y = 0; y < fh; ++y)
+        for (int x = 0; x < fw; ++x) {
+            const int x0 = l.horizontal ? f0 * fw + x : x, y0 = l.horizontal ? y : f0 * fh + y;
+            const int x1 = l.horizontal ? f1 * fw + x : x, y1 = l.horizontal ? y : f1 * fh + y;
+            if (!samePixel(img.at(x0, y0), img.at(x1, y1)))
+                return false;
+        }
+    return true;
+}
+
+TEST(Pictures, EachHasItsSizeAsEightBitRgba)
+{
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.id);
+        const Image img = loadPicture(l.id);
+        EXPECT_EQ(img.width, l.width);
+        EXPECT_EQ(img.height, l.height);
+        EXPECT_TRUE(img.rgba8);
+    }
+    EXPECT_EQ(loadPicture(144).width, 0) << "no picture 144 is used";
+}
+
+TEST(Pictures, EveryFrameOfAStripIsItsOwnPicture)
+{
+    for (const Layout& l : layouts) {
+        if (l.frames < 2)
+            continue;
+        SCOPED_TRACE(l.id);
+        const Image img = loadPicture(l.id);
+        ASSERT_EQ(img.width, l.width);
+        for (int f = 1; f < l.frames; ++f)
+            EXPECT_FALSE(sameFrame(img, l, f - 1, f)) << "frames " << f - 1 << " and " << f;
+    }
+}
+
+TEST(Pictures, AllButTheFontAreOpaque)
+{
+    for (const Layout& l : layouts) {
+        if (l.id == 145)
+            continue;
+        SCOPED_TRACE(l.id);
+        const Image img = loadPicture(l.id);
+        int translucent = 0;
+        for (const Rgba& p : img.pixels)
+            translucent += p.a != 255;
+        EXPECT_EQ(translucent, 0);
+    }
+}
+
+// A control's picture is drawn over the panel beneath its rectangle, so its
+// corners (outside the key or knob) show the same pixels as the background.
+TEST(Pictures, ControlsMatchThePanelAtTheirCorners)
+{
+    const Image panel = loadPicture(128);
+    ASSERT_EQ(panel.width, 720);
+    for (const Placement& p : placements) {
+        SCOPED_TRACE(p.id);
+        const Image img = loadPicture(p.id);
+        ASSERT_GT(img.width, 0);
+        const bool horizontal = img.width > p.width;
+        const int frames = horizontal ? img.width / p.width : img.height / p.height;
+        for (int f = 0; f < frames; ++f) {
+            const int ox = horizontal ? f * p.width : 0, oy = horizontal ? 0 : f * p.height;
+            const int cx[] = {0, p.width - 1}, cy[] = {0, p.height - 1};
+            for (int x : cx)
+                for (int y : cy)
+                    EXPECT_TRUE(samePixel(img.at(ox + x, oy + y), panel.at(p.left + x, p.top + y)))
+                        << "frame " << f << " corner " << x << "," << y;
+        }
+    }
+}
+
+// The span of the lit value ring, as positions along the knob's 270-degree
+// scale (0 at the lower left, 1 at the lower right): where its amber core
+// starts and ends. Empty (first > second) when nothing is lit.
+std::pair<double, double> litSpan(const Image& img, int frame)
+{
+    const double pi = std::acos(-1.0);
+    double lo = 2.0, hi = -1.0;
+    for (int y = 0; y < 72; ++y)
+        for (int x = 0; x < 72; ++x) {
+            const Rgba& p = img.at(frame * 72 + x, y);
+            const bool amber = p.r >= 200 && p.g >= 150 && p.r - p.b >= 90;
+            const double dx = x + 0.5 - 36.0, dy = y + 0.5 - 36.0;
+            const double r = std::sqrt(dx * dx + dy * dy);
+            // Rows from 59 down hold the Rate knob's name of its rate, below the scale.
+            if (!amber || r < 27.0 || r > 31.0 || y >= 59)
+                continue;
+            double degrees = std::atan2(dy, dx) * 180.0 / pi - 135.0; // screen angle from the scale's start
+            while (degrees < -45.0)
+                degrees += 360.0;
+            const double t = degrees / 270.0;
+            lo = std::min(lo, t);
+            hi = std::max(hi, t);
+        }
+    return {lo, hi};
+}
+
+// The ring's lit end follows the value frame by frame, so the knob turns
+// evenly: frame k of 55 shows k / 54 of the scale.
+TEST(Pictures, MixRingFollowsTheValueEvenly)
+{
+    const Image img = loadPicture(133);
+    ASSERT_EQ(img.width, 3960);
+    EXPECT_GT(litSpan(img, 0).first, litSpan(img, 0).second) << "nothing lit at 0";
+    for (int f = 2; f < 55; ++f) {
+        const auto [lo, hi] = litSpan(img, f);
+        EXPECT_NEAR(lo, 0.0, 0.02) << "frame " << f;
+        EXPECT_NEAR(hi, f / 54.0, 0.02) << "frame " << f;
+    }
+}
+
+// Swing lights the ring from the centre of the scale out to the value.
+TEST(Pictures, SwingRingRunsFromTheCentre)
+{
+    const Image img = loadPicture(140);
+    ASSERT_EQ(img.width, 3960);
+    for (int f = 0; f < 55; ++f) {
+        if (std::abs(f - 27) < 2)
+            continue;
+        const auto [lo, hi] = litSpan(img, f);
+        EXPECT_NEAR(lo, std::min(0.5, f / 54.0), 0.02) << "frame " << f;
+        EXPECT_NEAR(hi, std::max(0.5, f / 54.0), 0.02) << "frame " << f;
+    }
+}
+
+// The Rate knob has one frame per rate: its lit ring ends on the rate's detent.
+TEST(Pictures, RateRingEndsOnEachDetent)
+{
+    const Image img = loadPicture(134);
+    ASSERT_EQ(img.width, 936);
+    for (int f = 1; f < 13; ++f)
+        EXPECT_NEAR(litSpan(img, f).second, f / 12.0, 0.02) << "frame " << f;
+}
+
+} // namespace

@@ -1,0 +1,104 @@
+// The shape preview: which of its 99 pictures the editor shows for a Shape
+// and an Adjust value, and that each picture draws the gate envelope that
+// the audio follows for that shape and Adjust.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "tests/artwork/png_decode.h"
+
+namespace {
+
+using artwork::Image;
+using artwork::loadPicture;
+
+// Plot geometry of one 54 x 54 picture: one step from phase 0 at column
+// plotLeft to phase 1 at plotLeft + plotWidth; gain 0 just above row
+// plotBase, gain 1 plotHeight rows higher; the Adjust bar on row adjustBar.
+constexpr int plotLeft = 4, plotWidth = 46, plotBase = 47, plotHeight = 38, adjustBar = 50;
+
+// Gain of an open, untied step at phase p with Adjust a (GATE, RAMP, TRAPEZ).
+double envelope(int shape, double p, double a)
+{
+    switch (shape) {
+    case 0:
+        return p < a ? 1.0 : 0.0;
+    case 1:
+        if (a < 0.01)
+            return 1.0 - p;
+        if (a >= 0.99)
+            return p;
+        return p >= a ? (1.0 - p) / (1.0 - a) : p / a;
+    default:
+        if (a <= 0.01)
+            return 1.0;
+        return std::min(1.0, (p <= 0.5 ? p : 1.0 - p) * 2.0 / a);
+    }
+}
+
+// The picture the editor shows: the whole part of 98 x value + 0.5 with the
+// preview value of shape s and adjust d, all in single precision.
+int shownPicture(float s, float d)
+{
+    const float value = (s * 66.0f + d * 32.0f + 0.5f) * 0.01010101f;
+    return static_cast<int>(value * 98.0f + 0.5f);
+}
+
+bool lit(const artwork::Rgba& p)
+{
+    return p.r >= 60;
+}
+
+TEST(ShapePreview, EachShapeOwnsThirtyThreePictures)
+{
+    for (int shape = 0; shape < 3; ++shape)
+        for (int j = 0; j <= 32; ++j)
+            EXPECT_EQ(shownPicture(0.5f * shape, j / 32.0f), 33 * shape + j) << shape << " " << j;
+    EXPECT_EQ(shownPicture(0.5f, 1.0f), 65);
+}
+
+TEST(ShapePreview, PicturesDrawTheEnvelopeOfTheirShapeAndAdjust)
+{
+    const Image img = loadPicture(142);
+    ASSERT_EQ(img.width, 54);
+    ASSERT_EQ(img.height, 54 * 99);
+    for (int picture = 0; picture < 99; ++picture) {
+        const int shape = picture / 33;
+        const double adjust = (picture % 33) / 32.0;
+        const int top = picture * 54;
+        SCOPED_TRACE(::testing::Message() << "picture " << picture);
+        for (int x = 0; x < 54; ++x) {
+            int count = 0;
+            for (int y = plotBase - plotHeight - 1; y < plotBase; ++y)
+                count += lit(img.at(x, top + y));
+            if (x < plotLeft || x >= plotLeft + plotWidth) {
+                EXPECT_EQ(count, 0) << "column " << x;
+                continue;
+            }
+            const double p = (x - plotLeft + 0.5) / plotWidth;
+            const double expected = envelope(shape, p, adjust) * plotHeight;
+            EXPECT_LE(std::abs(count - expected), 1.0) << "column " << x << " phase " << p;
+        }
+        int bar = 0;
+        for (int x = 0; x < 54; ++x)
+            bar += img.at(x, top + adjustBar).r >= 200;
+        EXPECT_EQ(bar, static_cast<int>(std::lround(adjust * plotWidth)));
+    }
+}
+
+// A few hand-worked points, so that the test's envelope itself is checked.
+TEST(ShapePreview, EnvelopeOfKnownPoints)
+{
+    EXPECT_EQ(envelope(0, 0.49, 0.5), 1.0);
+    EXPECT_EQ(envelope(0, 0.5, 0.5), 0.0);
+    EXPECT_DOUBLE_EQ(envelope(1, 0.25, 0.5), 0.5);
+    EXPECT_DOUBLE_EQ(envelope(1, 0.75, 0.5), 0.5);
+    EXPECT_DOUBLE_EQ(envelope(1, 0.25, 0.0), 0.75);
+    EXPECT_DOUBLE_EQ(envelope(1, 0.25, 1.0), 0.25);
+    EXPECT_NEAR(envelope(2, 0.1, 0.5), 0.4, 1e-12);
+    EXPECT_EQ(envelope(2, 0.3, 0.5), 1.0);
+    EXPECT_EQ(envelope(2, 0.7, 0.005), 1.0);
+}
+
+} // namespace
