@@ -133,6 +133,10 @@ def text(c, s, x, baseline, colour, size=8, bold=True, tracking=0.0, align="cent
         x0 = x
     x0 = round(x0)
     c.set_source_rgba(colour[0], colour[1], colour[2], alpha)
+    if tracking == 0.0:
+        c.move_to(x0, baseline)
+        c.show_text(s)
+        return w
     for ch in s:
         c.move_to(x0, baseline)
         c.show_text(ch)
@@ -211,19 +215,19 @@ def key(c, x0, y0, x1, y1, pressed, r=2.5, face=None):
     return off
 
 
-def screw(c, cx, cy, angle):
-    c.arc(cx, cy + 0.5, 3.3, 0, 2 * math.pi)
+def screw(c, cx, cy, angle, r=2.9):
+    c.arc(cx, cy + 0.5, r + 0.4, 0, 2 * math.pi)
     c.set_source_rgba(0, 0, 0, 0.6)
     c.fill()
-    g = cairo.LinearGradient(cx - 3, cy - 3, cx + 3, cy + 3)
+    g = cairo.LinearGradient(cx - r, cy - r, cx + r, cy + r)
     g.add_color_stop_rgb(0, 0.55, 0.56, 0.58)
     g.add_color_stop_rgb(1, 0.20, 0.21, 0.22)
     c.set_source(g)
-    c.arc(cx, cy, 2.9, 0, 2 * math.pi)
+    c.arc(cx, cy, r, 0, 2 * math.pi)
     c.fill()
     c.set_line_width(1.0)
     c.set_source_rgba(0.06, 0.06, 0.07, 0.9)
-    dx, dy = math.cos(angle) * 2.4, math.sin(angle) * 2.4
+    dx, dy = math.cos(angle) * (r - 0.5), math.sin(angle) * (r - 0.5)
     c.move_to(cx - dx, cy - dy)
     c.line_to(cx + dx, cy + dy)
     c.stroke()

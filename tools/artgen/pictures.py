@@ -33,8 +33,8 @@ def _knob_scale(c, cx, cy, ticks, bipolar=False):
         a = knob_angle(i / (ticks - 1))
         major = i in (0, ticks - 1) or (bipolar and i == ticks // 2)
         r1 = TICK_R1 if major else TICK_R1 - 0.8
-        c.set_line_width(1.2 if major else 0.9)
-        c.set_source_rgba(INK[0], INK[1], INK[2], 0.85 if major else 0.45)
+        c.set_line_width(1.2 if major else 1.0)
+        c.set_source_rgba(INK[0], INK[1], INK[2], 0.95 if major else 0.60)
         c.move_to(cx + math.cos(a) * TICK_R0, cy + math.sin(a) * TICK_R0)
         c.line_to(cx + math.cos(a) * r1, cy + math.sin(a) * r1)
         c.stroke()
@@ -77,7 +77,7 @@ def background():
         c.move_to(x + 1, 4); c.line_to(x + 1, h - 4); c.stroke()
 
     # the command keys sit on a plate of their own
-    d.recess(c, 7, 7, 47, 83, 3, floor=(0.075, 0.078, 0.085))
+    d.recess(c, 8, 8, 46, 82, 3, floor=(0.075, 0.078, 0.085))
 
     # knob scales
     for rect, ticks, bip in ((L.MIX, 11, False), (L.RATE, 13, False), (L.SWING, 11, True)):
@@ -96,7 +96,6 @@ def background():
     # link key well and legend
     d.recess(c, 188, 17, 208, 55, 3)
     d.printed(c, "LINK", 198, 13, 7, 0.6)
-    d.text(c, "16|32", 198, 64, INK_DIM, 5.5, True, 0.2)
 
     # step area: a recessed frame around the rows, walls left and right,
     # and the band between the gate rows that holds the status line
@@ -154,7 +153,7 @@ def background():
     d.recess(c, 512, 35, 532, 73, 3)
     d.printed(c, "TIED", 522, 22, 7, 0.6)
     d.printed(c, "MODE", 522, 31, 7, 0.6)
-    d.text(c, "F|S", 522, 82, INK_DIM, 5.5, True, 0.3)
+    d.text(c, "STRETCH", 520, 81, INK_DIM, 5.5, True)
 
     # shape section: a bezel round switch and preview, legends above/below
     d.recess(c, 610, 16, 704, 74, 3, floor=(0.03, 0.031, 0.035))
@@ -168,8 +167,8 @@ def background():
     d.text(c, "TESSAREL", 0, 3, INK_DIM, 7, True, 1.6)
     c.restore()
 
-    for (x, y), a in (((4.5, 4.5), 0.6), ((4.5, 85.5), 2.1), ((712.0, 5.0), 1.1), ((712.0, 85.0), 2.7)):
-        d.screw(c, x, y, a)
+    for (x, y), a in (((4.0, 4.0), 0.6), ((4.0, 86.0), 2.1), ((712.5, 5.0), 1.1), ((712.5, 85.0), 2.7)):
+        d.screw(c, x, y, a, 2.5)
     return s
 
 
@@ -185,13 +184,13 @@ def _knob_cap(c, cx, cy, v):
     c.fill()
     # knurled skirt
     c.arc(cx, cy, CAP_R, 0, 2 * math.pi)
-    c.set_source(d.vgrad(cy - CAP_R, cy + CAP_R, (0.23, 0.235, 0.25), (0.07, 0.072, 0.078)))
+    c.set_source(d.vgrad(cy - CAP_R, cy + CAP_R, (0.30, 0.305, 0.32), (0.06, 0.062, 0.068)))
     c.fill()
     c.set_line_width(0.8)
     for i in range(60):
         a = i * 2 * math.pi / 60 + knob_angle(v)
         shade = 0.5 + 0.5 * math.sin(a - math.pi / 4)
-        c.set_source_rgba(1, 1, 1, 0.05 + 0.07 * shade)
+        c.set_source_rgba(1, 1, 1, 0.06 + 0.12 * shade)
         c.move_to(cx + math.cos(a) * (CAP_R - 2.6), cy + math.sin(a) * (CAP_R - 2.6))
         c.line_to(cx + math.cos(a) * (CAP_R - 0.4), cy + math.sin(a) * (CAP_R - 0.4))
         c.stroke()
@@ -205,9 +204,9 @@ def _knob_cap(c, cx, cy, v):
     c.set_source_rgba(0, 0, 0, 0.5)
     c.fill()
     g = cairo.LinearGradient(cx - face_r, cy - face_r, cx + face_r, cy + face_r)
-    g.add_color_stop_rgb(0, 0.36, 0.365, 0.38)
-    g.add_color_stop_rgb(0.5, 0.20, 0.205, 0.215)
-    g.add_color_stop_rgb(1, 0.13, 0.133, 0.14)
+    g.add_color_stop_rgb(0, 0.40, 0.405, 0.42)
+    g.add_color_stop_rgb(0.5, 0.215, 0.22, 0.23)
+    g.add_color_stop_rgb(1, 0.12, 0.123, 0.13)
     c.set_source(g)
     c.arc(cx, cy, face_r, 0, 2 * math.pi)
     c.fill()
@@ -220,8 +219,9 @@ def _knob_cap(c, cx, cy, v):
     # rim highlight
     c.set_line_width(1.0)
     g = cairo.LinearGradient(0, cy - face_r, 0, cy + face_r)
-    g.add_color_stop_rgba(0, 1, 1, 1, 0.35)
-    g.add_color_stop_rgba(0.6, 1, 1, 1, 0.0)
+    g.add_color_stop_rgba(0, 1, 1, 1, 0.55)
+    g.add_color_stop_rgba(0.55, 1, 1, 1, 0.0)
+    g.add_color_stop_rgba(1, 1, 1, 1, 0.12)
     c.set_source(g)
     c.arc(cx, cy, face_r - 0.5, 0, 2 * math.pi)
     c.stroke()
@@ -231,12 +231,12 @@ def _knob_cap(c, cx, cy, v):
     c.set_line_width(3.0)
     c.set_source_rgba(0, 0, 0, 0.5)
     c.move_to(cx + math.cos(a) * 5.5, cy + math.sin(a) * 5.5 + 0.6)
-    c.line_to(cx + math.cos(a) * (face_r - 2), cy + math.sin(a) * (face_r - 2) + 0.6)
+    c.line_to(cx + math.cos(a) * (face_r - 1.2), cy + math.sin(a) * (face_r - 1.2) + 0.6)
     c.stroke()
     c.set_line_width(2.0)
     c.set_source_rgb(0.96, 0.96, 0.94)
     c.move_to(cx + math.cos(a) * 5.5, cy + math.sin(a) * 5.5)
-    c.line_to(cx + math.cos(a) * (face_r - 2), cy + math.sin(a) * (face_r - 2))
+    c.line_to(cx + math.cos(a) * (face_r - 1.2), cy + math.sin(a) * (face_r - 1.2))
     c.stroke()
 
 
@@ -372,37 +372,40 @@ def toggle_key(panel, rect, symbol):
     return s
 
 
+def _chain_link(c, cx, cy, length, width):
+    c.save()
+    c.translate(cx, cy)
+    c.rotate(-math.pi / 4)
+    d.rounded_rect(c, -length / 2, -width / 2, length / 2, width / 2, width / 2 - 0.01)
+    c.restore()
+    c.stroke()
+
+
 def _symbol_link(c, cx, cy, col, state):
-    c.set_line_width(1.4)
+    c.set_line_width(1.5)
     c.set_source_rgb(*col)
-    if state:
-        d.rounded_rect(c, cx - 2.5, cy - 7, cx + 2.5, cy + 0.5, 2.4)
-        c.stroke()
-        d.rounded_rect(c, cx - 2.5, cy - 0.5, cx + 2.5, cy + 7, 2.4)
-        c.stroke()
-    else:
-        d.rounded_rect(c, cx - 2.5, cy - 8, cx + 2.5, cy - 1.5, 2.4)
-        c.stroke()
-        d.rounded_rect(c, cx - 2.5, cy + 1.5, cx + 2.5, cy + 8, 2.4)
-        c.stroke()
+    gap = 2.2 if state else 4.2
+    _chain_link(c, cx - gap, cy + gap, 8.5, 4.6)
+    _chain_link(c, cx + gap, cy - gap, 8.5, 4.6)
 
 
 def _symbol_tiemode(c, cx, cy, col, state):
-    c.set_line_width(1.4)
+    """Two notes under a tie: the stretched run when lit."""
     c.set_source_rgb(*col)
-    c.set_line_cap(cairo.LINE_CAP_ROUND)
-    if state:  # stretch: one long arc over two notes
-        c.arc(cx, cy + 4, 5.5, math.pi * 1.1, math.pi * 1.9)
-        c.stroke()
-        for x in (cx - 4.5, cx + 4.5):
-            c.rectangle(x - 1, cy + 3, 2, 4)
-            c.fill()
-    else:  # fill: the gap between two notes closed by a bar
-        c.move_to(cx - 5.5, cy + 1); c.line_to(cx + 5.5, cy + 1)
-        c.stroke()
-        for x in (cx - 4.5, cx + 4.5):
-            c.rectangle(x - 1, cy + 3, 2, 4)
-            c.fill()
+    for x in (cx - 3.8, cx + 3.8):
+        c.save()
+        c.translate(x, cy + 4.5)
+        c.rotate(-0.35)
+        c.scale(2.2, 1.6)
+        c.arc(0, 0, 1, 0, 2 * math.pi)
+        c.restore()
+        c.fill()
+    # a tie: a crescent thick in the middle and thin at its ends
+    c.move_to(cx - 6, cy + 1.5)
+    c.curve_to(cx - 3, cy - 4.2, cx + 3, cy - 4.2, cx + 6, cy + 1.5)
+    c.curve_to(cx + 3, cy - 2.2, cx - 3, cy - 2.2, cx - 6, cy + 1.5)
+    c.close_path()
+    c.fill()
 
 
 def learn_button(panel):
@@ -432,8 +435,8 @@ def learn_button(panel):
             d.rounded_rect(c, 1.0, y0 + 1.0 + off, w - 1.0, y0 + h - 1.5, 2.0)
             c.set_source(g)
             c.fill()
-        d.text(c, "Midi", w / 2, y0 + 7.6 + off, col, 7, True, 0.3)
-        d.text(c, "Learn", w / 2, y0 + 14.4 + off, col, 7, True, 0.3)
+        d.text(c, "Midi", w / 2 + 0.5, y0 + 7.6 + off, col, 7, True)
+        d.text(c, "Learn", w / 2 + 0.5, y0 + 14.4 + off, col, 7, True)
         c.restore()
     return s
 
@@ -551,7 +554,7 @@ def shape_switch(panel):
                 d.rounded_rect(c, 2.0, sy0 + 0.6, w - 1.0, sy1, 2.0)
                 c.set_source(g)
                 c.fill()
-            d.text(c, name, w / 2.0 + 0.5, sy0 + 11.2 + (0.6 if on else 0), col, 7, True, 0.2)
+            d.text(c, name, w / 2.0 + 0.5, sy0 + 11.2 + (0.6 if on else 0), col, 7, True)
         c.restore()
     return s
 
@@ -656,6 +659,32 @@ def shape_preview():
 
 # ---------------------------------------------------------------- about
 
+def _about_pattern(c, x0, y0):
+    """A little gate pattern with its envelope, as the unit's emblem."""
+    pattern = 0b1011011010110111
+    for i in range(16):
+        x = x0 + i * 8
+        on = (pattern >> (15 - i)) & 1
+        if on:
+            d.glow(c, x + 3, y0 + 3, 6, d.AMBER_DEEP, 0.35)
+        c.rectangle(x, y0, 6, 6)
+        c.set_source_rgb(*(AMBER if on else (0.16, 0.14, 0.06)))
+        c.fill()
+    c.set_line_width(1.0)
+    c.set_source_rgba(AMBER[0], AMBER[1], AMBER[2], 0.75)
+    base, top = y0 + 20.5, y0 + 10.5
+    c.move_to(x0, base)
+    for i in range(16):
+        x = x0 + i * 8
+        if (pattern >> (15 - i)) & 1:
+            c.line_to(x, base)
+            c.line_to(x + 1.5, top)
+            c.line_to(x + 5, top)
+            c.line_to(x + 6.5, base)
+    c.line_to(x0 + 128, base)
+    c.stroke()
+
+
 def about():
     w, h = 720, 72
     s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
@@ -669,7 +698,8 @@ def about():
     d.text(c, "TESSAREL", 34, 41, (0, 0, 0), 30, True, 6.0, "left", alpha=0.6)
     wname = d.text(c, "TESSAREL", 34, 40, AMBER, 30, True, 6.0, "left")
     d.text(c, "4.0", 34 + wname + 14, 40, INK, 18, True, 1.0, "left")
-    d.text(c, "TEMPO-SYNCED STEP GATE", 36, 57, INK_DIM, 9, True, 2.4, "left")
+    d.text(c, "TEMPO-SYNCED TRANCE GATE", 36, 57, INK_DIM, 9, True, 2.4, "left")
+    _about_pattern(c, 300, 27)
     # maker and notices
     c.rectangle(452, 16, 1, 40)
     c.set_source_rgba(1, 1, 1, 0.12)

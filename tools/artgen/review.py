@@ -96,7 +96,7 @@ def contact_sheet(p):
     spots = []
     for pid, frames, cols, fw, fh in placements:
         rows = math.ceil(len(frames) / cols)
-        bw = cols * (fw + 4)
+        bw = max(cols * (fw + 4), 130)
         bh = rows * (fh + 4) + 18
         if x + bw > W - 20:
             x = 20
