@@ -1,20 +1,61 @@
 #pragma once
-// Placeholder until the engine lands: the clock and gain stage state.
+// The gate engine: step clock, gain smoothing and the dry/wet blend, driven
+// one block at a time. Independent of the plug-in interface, so that the
+// plug-in, the tests and the benchmark drive the same code.
 #include <cstdint>
 
 #include "engine/gate_params.h"
+#include "engine/step_clock.h"
 
 namespace tessarel::engine {
 
-struct HostTime {
-    bool valid = false;
-    double tempo = 0.0;
-    double ppqPos = 0.0;
-};
+constexpr double kConstructionSampleRate = 44100.0;
 
 class GateEngine {
 public:
-    void resume(double sampleRate) {}
+    GateEngine() { setSampleRate(kConstructionSampleRate); }
+
+    // The host switched the effect on: rate-dependent values for sampleRate,
+    // gains, Mix and Adjust back to 0. The clock position is kept.
+    // A sample rate that is not a positive finite number keeps the previous one.
+    void resume(double sampleRate);
+
+    // One block of n frames (n below 1 is processed as 0). `sampleRate` is
+    // the host's current rate: when it differs from the one in use, the
+    // clock's rate and the smoothing follow it from this block on, while the
+    // gains, ramps and position carry over. Audio thread; no allocation, no
+    // lock; flush-to-zero and denormals-are-zero for the duration of the call.
+    // Inputs and outputs may be the same memory.
+    template <typename Sample>
+    void process(const GateParams& params, const HostTime& time, double sampleRate, const Sample* const* inputs,
+                 Sample* const* outputs, int32_t frames);
+
+    // Step clock.
+    StepClock clock;
+
+    // Gain stage.
+    double gainLeft = 0.0;  // both channels while linked
+    double gainRight = 0.0; // right channel in stereo operation
+    double gainSmoothing = 0.0;
+    double currentMix = 0.0;
+    double currentAdjust = 0.0;
+
+    // The sample rate the rate-dependent values were computed for.
+    double sampleRate() const { return sampleRate_; }
+
+private:
+    bool setSampleRate(double sampleRate);
+
+    template <typename Sample, bool Linked>
+    void run(const GateParams& params, double increment, const Sample* const* inputs, Sample* const* outputs,
+             int32_t frames);
+
+    double sampleRate_ = 0.0;
 };
+
+extern template void GateEngine::process<float>(const GateParams&, const HostTime&, double, const float* const*,
+                                                float* const*, int32_t);
+extern template void GateEngine::process<double>(const GateParams&, const HostTime&, double, const double* const*,
+                                                 double* const*, int32_t);
 
 } // namespace tessarel::engine

@@ -1,26 +1,49 @@
-// Placeholder until the engine lands: the effect passes audio through.
-#include <cstring>
-
+// The processing operations: one block of audio through the gate engine.
 #include "plugin/tessarel.h"
 
 namespace tessarel {
 
+namespace {
+
+constexpr int32_t kTimeFilter = kVstPpqPosValid | kVstTempoValid; // 0x600
+
+engine::HostTime hostTimeOf(const VstTimeInfo* info)
+{
+    engine::HostTime time;
+    if (info != nullptr) {
+        time.valid = true;
+        time.tempo = info->tempo;
+        time.ppqPos = info->ppqPos;
+    }
+    return time;
+}
+
+// Audio thread. `info` is the host's answer to this block's time request.
+template <typename Sample>
+void processBlock(engine::GateEngine& gateEngine, const engine::GateParams& params, const VstTimeInfo* info,
+                  float sampleRate, Sample** inputs, Sample** outputs, int32_t frames)
+{
+    gateEngine.process<Sample>(params, hostTimeOf(info), static_cast<double>(sampleRate), inputs, outputs, frames);
+}
+
+} // namespace
+
+// Host thread that switches processing on.
 void Tessarel::resume()
 {
     engine.resume(static_cast<double>(getSampleRate()));
     wantEvents(1);
 }
 
+// Audio thread; the host may pass the same buffers as input and output.
 void Tessarel::processReplacing(float** inputs, float** outputs, int32_t sampleFrames)
 {
-    for (int c = 0; c < 2 && sampleFrames > 0; ++c)
-        std::memmove(outputs[c], inputs[c], sizeof(float) * static_cast<std::size_t>(sampleFrames));
+    processBlock(engine, gate, getTimeInfo(kTimeFilter), getSampleRate(), inputs, outputs, sampleFrames);
 }
 
 void Tessarel::processDoubleReplacing(double** inputs, double** outputs, int32_t sampleFrames)
 {
-    for (int c = 0; c < 2 && sampleFrames > 0; ++c)
-        std::memmove(outputs[c], inputs[c], sizeof(double) * static_cast<std::size_t>(sampleFrames));
+    processBlock(engine, gate, getTimeInfo(kTimeFilter), getSampleRate(), inputs, outputs, sampleFrames);
 }
 
 } // namespace tessarel
