@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/gate_shape.h"
 #include "tests/artwork/png_decode.h"
 
 namespace {
@@ -29,11 +30,11 @@ double envelope(int shape, double p, double a)
             return 1.0 - p;
         if (a >= 0.99)
             return p;
-        return p >= a ? (1.0 - p) / (1.0 - a) : p / a;
+        return p >= a ? (1.0 / (1.0 - a)) * (1.0 - p) : (1.0 / a) * p;
     default:
         if (a <= 0.01)
             return 1.0;
-        return std::min(1.0, (p <= 0.5 ? p : 1.0 - p) * 2.0 / a);
+        return std::min(1.0, (p <= 0.5 ? p : 1.0 - p) * (2.0 / a));
     }
 }
 
@@ -99,6 +100,21 @@ TEST(ShapePreview, EnvelopeOfKnownPoints)
     EXPECT_NEAR(envelope(2, 0.1, 0.5), 0.4, 1e-12);
     EXPECT_EQ(envelope(2, 0.3, 0.5), 1.0);
     EXPECT_EQ(envelope(2, 0.7, 0.005), 1.0);
+}
+
+// The pictures are checked against this file's envelope; it must be the one
+// the audio engine applies, so that the preview shows what is heard.
+TEST(ShapePreview, EnvelopeIsTheEngines)
+{
+    using namespace tessarel::engine;
+    const int32_t codes[] = {kCodeGate, kCodeRamp, kCodeTrapez};
+    for (int shape = 0; shape < 3; ++shape)
+        for (int j = 0; j <= 32; ++j)
+            for (int x = 0; x <= 200; ++x) {
+                const double p = x / 200.0, a = j / 32.0;
+                EXPECT_EQ(envelope(shape, p, a), targetGain(codes[shape], p, a))
+                    << "shape " << shape << " p " << p << " a " << a;
+            }
 }
 
 } // namespace
