@@ -140,6 +140,13 @@ def background():
     d.rounded_rect(c, sx0, sy0, sx1, sy1, 2)
     c.set_source(d.vgrad(sy0, sy1, (0.035, 0.03, 0.012), (0.06, 0.05, 0.02)))
     c.fill()
+    # the unlit character cells of the display, where the glyphs will light
+    for n in range(14):
+        gx = L.STATUS[0] + 18 * n + (FONT_CELL - statusfont.WIDTH) // 2
+        gy = L.STATUS[1] + (FONT_CELL - statusfont.HEIGHT) // 2
+        c.rectangle(gx, gy, statusfont.WIDTH, statusfont.HEIGHT)
+        c.set_source_rgba(AMBER[0], AMBER[1], AMBER[2], 0.045)
+        c.fill()
     # faint glass glare over the top half
     c.rectangle(sx0 + 1, sy0 + 1, sx1 - sx0 - 2, (sy1 - sy0) / 2.0 - 1)
     c.set_source_rgba(1, 1, 1, 0.025)
