@@ -89,8 +89,9 @@ def contact_sheet(p):
             fw, fh = w, h
         cols = max(1, min(len(frames), (W - 40) // (fw + 4)))
         placements.append((pid, frames, cols, fw, fh))
-    # lay out: small pictures share a line, strips take their own block
-    y = 10
+    # lay out: the assembled window first, then the pictures; small pictures
+    # share a line, strips take their own block
+    y = 10 + 16 + 2 * L.WINDOW[1] + 16
     x = 20
     line_h = 0
     spots = []
@@ -110,6 +111,18 @@ def contact_sheet(p):
     c = d.context(s)
     c.set_source_rgb(0.30, 0.31, 0.33)
     c.paint()
+    _label(c, 20, 21, "assembled window: actual size, and its left part twice as large")
+    mock = window(p, WINDOW_STATES["pattern"])
+    _paste(c, mock, 0, 0, 20, 26, *L.WINDOW)
+    c.save()
+    c.translate(20 + L.WINDOW[0] + 20, 26)
+    c.rectangle(0, 0, W - L.WINDOW[0] - 60, 2 * L.WINDOW[1])
+    c.clip()
+    c.scale(2, 2)
+    c.set_source_surface(mock, 0, 0)
+    c.get_source().set_filter(cairo.FILTER_NEAREST)
+    c.paint()
+    c.restore()
     for pid, frames, cols, fw, fh, x0, y0 in spots:
         _label(c, x0, y0 + 11, "%d  (%d frame%s)" % (pid, len(frames), "" if len(frames) == 1 else "s"))
         for k, (sx, sy, w, h) in enumerate(frames):
