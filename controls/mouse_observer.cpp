@@ -1,0 +1,10 @@
+#include "controls/mouse_observer.h"
+
+#include "guikit/control.h"
+
+void CMouseObserver::onMouseEntered(CView* view, CFrame*)
+{
+    lastView = view;
+    if (const auto* control = dynamic_cast<const CControl*>(view))
+        lastTag = control->getTag();
+}

@@ -1,0 +1,28 @@
+#pragma once
+// A push button: value 1 while pressed with the pointer inside, back to 0
+// at the release. The listener hears 1 then 0 for a click released inside,
+// only 0 for one released outside, and 1 then 0 for each wheel notch.
+// Pictures: a vertical strip, released at offset, pressed one image lower.
+#include "guikit/control.h"
+
+class CKickButton : public CControl {
+public:
+    CKickButton(const CRect& size, CControlListener* listener, int32_t tag, CCoord heightOfOneImage,
+                CBitmap* background, const CPoint& offset = CPoint(0, 0));
+
+    void draw(CDrawContext* context) override;
+    CMouseEventResult onMouseDown(const CPoint& where, CButtonState buttons) override;
+    CMouseEventResult onMouseMoved(const CPoint& where, CButtonState buttons) override;
+    CMouseEventResult onMouseUp(const CPoint& where, CButtonState buttons) override;
+    bool onWheel(const CPoint& where, float distance, CButtonState buttons) override;
+
+    const char* getClassName() const override { return "CKickButton"; }
+    bool isTypeOf(const char* className) const override;
+    CView* newCopy() const override { return new CKickButton(*this); }
+
+protected:
+    CKickButton(const CKickButton&) = default;
+
+    CCoord heightOfOneImage;
+    CPoint offset;
+};

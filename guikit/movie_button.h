@@ -1,0 +1,29 @@
+#pragma once
+// An on/off button: a press inside flips the value (and flips it back while
+// the pointer is dragged outside); the wheel sets 1 turned away from the
+// user, 0 toward. Pictures: a vertical strip, value 0 at offset, value 1
+// one image lower.
+#include "guikit/control.h"
+
+class CMovieButton : public CControl {
+public:
+    CMovieButton(const CRect& size, CControlListener* listener, int32_t tag, CCoord heightOfOneImage,
+                 CBitmap* background, const CPoint& offset = CPoint(0, 0));
+
+    void draw(CDrawContext* context) override;
+    CMouseEventResult onMouseDown(const CPoint& where, CButtonState buttons) override;
+    CMouseEventResult onMouseMoved(const CPoint& where, CButtonState buttons) override;
+    CMouseEventResult onMouseUp(const CPoint& where, CButtonState buttons) override;
+    bool onWheel(const CPoint& where, float distance, CButtonState buttons) override;
+
+    const char* getClassName() const override { return "CMovieButton"; }
+    bool isTypeOf(const char* className) const override;
+    CView* newCopy() const override { return new CMovieButton(*this); }
+
+protected:
+    CMovieButton(const CMovieButton&) = default;
+
+    CCoord heightOfOneImage;
+    CPoint offset;
+    float entryState = 0.0f;
+};

@@ -1,0 +1,311 @@
+// The window on Linux: a child of the host's window on a display connection
+// of our own, so that several instances never share X state. Input is
+// drained in pumpEvents (the editor's idle); nothing here blocks or starts
+// a thread.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <cstdlib>
+
+#include "guikit/platform/platform_window.h"
+
+namespace tessarel::gui {
+namespace {
+
+// X errors during creation (a stale parent id) are caught instead of
+// ending the host; the handler is installed only around the creation.
+thread_local int creationErrors = 0;
+int countError(Display*, XErrorEvent*)
+{
+    ++creationErrors;
+    return 0;
+}
+
+CButtonState modifierFlags(unsigned int state)
+{
+    CButtonState flags = 0;
+    if (state & ShiftMask)
+        flags |= kShift;
+    if (state & ControlMask)
+        flags |= kControl;
+    if (state & Mod1Mask)
+        flags |= kAlt;
+    return flags;
+}
+
+CButtonState heldButtons(unsigned int state)
+{
+    CButtonState flags = 0;
+    if (state & Button1Mask)
+        flags |= kLButton;
+    if (state & Button2Mask)
+        flags |= kMButton;
+    if (state & Button3Mask)
+        flags |= kRButton;
+    return flags;
+}
+
+CButtonState buttonFlag(unsigned int button)
+{
+    switch (button) {
+    case Button1:
+        return kLButton;
+    case Button2:
+        return kMButton;
+    case Button3:
+        return kRButton;
+    default:
+        return 0;
+    }
+}
+
+unsigned char virtualKey(KeySym sym)
+{
+    switch (sym) {
+    case XK_BackSpace: return vkey::kBack;
+    case XK_Tab: return vkey::kTab;
+    case XK_Return: return vkey::kReturn;
+    case XK_Escape: return vkey::kEscape;
+    case XK_space: return vkey::kSpace;
+    case XK_End: return vkey::kEnd;
+    case XK_Home: return vkey::kHome;
+    case XK_Left: case XK_KP_Left: return vkey::kLeft;
+    case XK_Up: case XK_KP_Up: return vkey::kUp;
+    case XK_Right: case XK_KP_Right: return vkey::kRight;
+    case XK_Down: case XK_KP_Down: return vkey::kDown;
+    case XK_Page_Up: return vkey::kPageUp;
+    case XK_Page_Down: return vkey::kPageDown;
+    case XK_Delete: return vkey::kDelete;
+    default: return 0;
+    }
+}
+
+class X11Window final : public PlatformWindow {
+public:
+    X11Window(Display* d, Window w, GC g, XImage* i, bool direct, const PixelSurface& b, EventSink& s)
+        : display(d), window(w), gc(g), image(i), directPixels(direct), buffer(b), sink(s)
+    {
+    }
+
+    ~X11Window() override
+    {
+        if (directPixels)
+            image->data = nullptr; // the back buffer is not ours to free
+        XDestroyImage(image);
+        XFreeGC(display, gc);
+        XDestroyWindow(display, window);
+        XCloseDisplay(display);
+    }
+
+    void present(const CRect& area) override
+    {
+        const CRect r = area.intersected(CRect(0, 0, buffer.width, buffer.height));
+        if (r.isEmpty())
+            return;
+        if (!directPixels)
+            convert(r);
+        XPutImage(display, window, gc, image, r.left, r.top, r.left, r.top,
+                  static_cast<unsigned>(r.width()), static_cast<unsigned>(r.height()));
+    }
+
+    void flush() override { XFlush(display); }
+
+    void pumpEvents() override
+    {
+        CRect exposed;
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            switch (event.type) {
+            case Expose:
+                exposed = exposed.united(CRect(event.xexpose.x, event.xexpose.y,
+                                               event.xexpose.x + event.xexpose.width,
+                                               event.xexpose.y + event.xexpose.height));
+                break;
+            case ButtonPress: {
+                const XButtonEvent& b = event.xbutton;
+                const CPoint where(b.x, b.y);
+                const CButtonState mods = modifierFlags(b.state);
+                if (b.button == Button4 || b.button == Button5) {
+                    sink.handleWheel(where, b.button == Button4 ? 1.0f : -1.0f, mods | heldButtons(b.state));
+                    break;
+                }
+                const CButtonState flag = buttonFlag(b.button);
+                if (flag != 0)
+                    sink.handleMouseDown(where, flag | heldButtons(b.state) | mods);
+                break;
+            }
+            case ButtonRelease: {
+                const XButtonEvent& b = event.xbutton;
+                const CButtonState flag = buttonFlag(b.button);
+                if (flag != 0)
+                    sink.handleMouseUp(CPoint(b.x, b.y), flag | modifierFlags(b.state));
+                break;
+            }
+            case MotionNotify: {
+                // Only the latest position of a run of motion events counts.
+                XEvent next;
+                while (XCheckTypedWindowEvent(display, window, MotionNotify, &next))
+                    event = next;
+                const XMotionEvent& m = event.xmotion;
+                sink.handleMouseMoved(CPoint(m.x, m.y), heldButtons(m.state) | modifierFlags(m.state));
+                break;
+            }
+            case EnterNotify: {
+                const XCrossingEvent& c = event.xcrossing;
+                sink.handleMouseMoved(CPoint(c.x, c.y), heldButtons(c.state) | modifierFlags(c.state));
+                break;
+            }
+            case LeaveNotify:
+                sink.handleMouseLeft();
+                break;
+            case KeyPress:
+            case KeyRelease: {
+                VstKeyCode key{};
+                char text[8] = {};
+                KeySym sym = 0;
+                const int length = XLookupString(&event.xkey, text, sizeof(text), &sym, nullptr);
+                key.virt = virtualKey(sym);
+                if (key.virt == 0 && length == 1 && static_cast<unsigned char>(text[0]) >= 32)
+                    key.character = static_cast<unsigned char>(text[0]);
+                const unsigned int state = event.xkey.state;
+                key.modifier = static_cast<unsigned char>(
+                    ((state & ShiftMask) ? vkey::kModifierShift : 0) |
+                    ((state & Mod1Mask) ? vkey::kModifierAlternate : 0) |
+                    ((state & ControlMask) ? vkey::kModifierControl : 0));
+                if (key.virt != 0 || key.character != 0) {
+                    if (event.type == KeyPress)
+                        sink.handleKeyDown(key);
+                    else
+                        sink.handleKeyUp(key);
+                }
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        if (!exposed.isEmpty()) {
+            present(exposed);
+            flush();
+        }
+    }
+
+    uintptr_t nativeHandle() const override { return static_cast<uintptr_t>(window); }
+
+private:
+    // For visuals whose pixel layout differs from the back buffer's.
+    void convert(const CRect& r)
+    {
+        for (CCoord y = r.top; y < r.bottom; ++y) {
+            const uint32_t* row = buffer.row(y);
+            for (CCoord x = r.left; x < r.right; ++x) {
+                const uint32_t p = row[x];
+                const unsigned long red = (p >> 16) & 0xFFu, green = (p >> 8) & 0xFFu, blue = p & 0xFFu;
+                auto place = [](unsigned long value, unsigned long mask) {
+                    if (mask == 0)
+                        return 0ul;
+                    int shift = 0;
+                    while (((mask >> shift) & 1ul) == 0)
+                        ++shift;
+                    int bits = 0;
+                    while (((mask >> (shift + bits)) & 1ul) != 0)
+                        ++bits;
+                    const unsigned long scaled = bits >= 8 ? value << (bits - 8) : value >> (8 - bits);
+                    return (scaled << shift) & mask;
+                };
+                const unsigned long pixel = place(red, image->red_mask) | place(green, image->green_mask) |
+                        place(blue, image->blue_mask);
+                XPutPixel(image, x, y, pixel);
+            }
+        }
+    }
+
+    Display* display;
+    Window window;
+    GC gc;
+    XImage* image;
+    bool directPixels;
+    const PixelSurface& buffer;
+    EventSink& sink;
+};
+
+} // namespace
+
+std::unique_ptr<PlatformWindow> createX11Window(uintptr_t parent, const PixelSurface& buffer, EventSink& sink)
+{
+    if (parent == 0 || buffer.width <= 0 || buffer.height <= 0)
+        return nullptr;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return nullptr;
+
+    XSync(display, False);
+    creationErrors = 0;
+    XErrorHandler previous = XSetErrorHandler(countError);
+    const Window parentWindow = static_cast<Window>(parent);
+    XWindowAttributes parentAttributes{};
+    Window window = 0;
+    if (XGetWindowAttributes(display, parentWindow, &parentAttributes) != 0 && creationErrors == 0) {
+        XSetWindowAttributes attributes{};
+        attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                                EnterWindowMask | LeaveWindowMask | KeyPressMask | KeyReleaseMask;
+        attributes.background_pixel = 0;
+        attributes.border_pixel = 0;
+        attributes.colormap = parentAttributes.colormap;
+        window = XCreateWindow(display, parentWindow, 0, 0, static_cast<unsigned>(buffer.width),
+                               static_cast<unsigned>(buffer.height), 0, parentAttributes.depth, InputOutput,
+                               parentAttributes.visual, CWEventMask | CWBackPixel | CWBorderPixel | CWColormap,
+                               &attributes);
+        XSync(display, False);
+    }
+    XSetErrorHandler(previous);
+    if (window == 0 || creationErrors != 0) {
+        XCloseDisplay(display); // also frees a half-made window
+        return nullptr;
+    }
+
+    Visual* visual = parentAttributes.visual;
+    const int depth = parentAttributes.depth;
+    // The back buffer goes to the server as it is when the visual is 24 or
+    // 32-bit TrueColor with 8-bit channels in 0x00RRGGBB places.
+    const bool direct = (depth == 24 || depth == 32) && visual->red_mask == 0xFF0000ul &&
+                        visual->green_mask == 0x00FF00ul && visual->blue_mask == 0x0000FFul &&
+                        ImageByteOrder(display) == LSBFirst;
+    XImage* image = nullptr;
+    if (direct) {
+        image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
+                             reinterpret_cast<char*>(buffer.pixels), static_cast<unsigned>(buffer.width),
+                             static_cast<unsigned>(buffer.height), 32, buffer.stride * 4);
+        if (image != nullptr && image->bits_per_pixel != 32) {
+            image->data = nullptr;
+            XDestroyImage(image);
+            image = nullptr;
+        }
+    }
+    bool directPixels = image != nullptr;
+    if (image == nullptr) {
+        image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
+                             static_cast<unsigned>(buffer.width), static_cast<unsigned>(buffer.height), 32, 0);
+        if (image != nullptr) {
+            image->data = static_cast<char*>(std::calloc(static_cast<std::size_t>(image->bytes_per_line),
+                                                         static_cast<std::size_t>(buffer.height)));
+            if (image->data == nullptr) {
+                XDestroyImage(image);
+                image = nullptr;
+            }
+        }
+    }
+    if (image == nullptr) {
+        XDestroyWindow(display, window);
+        XCloseDisplay(display);
+        return nullptr;
+    }
+    GC gc = XCreateGC(display, window, 0, nullptr);
+    XMapWindow(display, window);
+    XFlush(display);
+    return std::make_unique<X11Window>(display, window, gc, image, directPixels, buffer, sink);
+}
+
+} // namespace tessarel::gui
