@@ -1,9 +1,13 @@
 #include "tests/support/test_host.h"
 
-#include <dlfcn.h>
-
 #include <map>
 #include <stdexcept>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
 
 namespace tessarel::testing {
 
@@ -20,6 +24,55 @@ std::map<AEffect*, TestHost*>& registry()
 }
 
 using EntryPoint = AEffect* (*)(audioMasterCallback);
+
+#if defined(_WIN32)
+// The build passes the plug-in's path as the build machine wrote it
+// (under Wine a Unix path, which lies on the current drive): Windows
+// wants backslashes and UTF-16.
+void* openLibrary(const std::string& path)
+{
+    std::string windowsPath = path;
+    for (char& c : windowsPath) {
+        if (c == '/')
+            c = '\\';
+    }
+    const int length = MultiByteToWideChar(CP_UTF8, 0, windowsPath.c_str(), -1, nullptr, 0);
+    if (length <= 0)
+        return nullptr;
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, windowsPath.c_str(), -1, wide.data(), length);
+    return reinterpret_cast<void*>(LoadLibraryW(wide.c_str()));
+}
+std::string libraryError()
+{
+    return "error " + std::to_string(GetLastError());
+}
+void* findSymbol(void* library, const char* name)
+{
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+void closeLibrary(void* library)
+{
+    FreeLibrary(static_cast<HMODULE>(library));
+}
+#else
+void* openLibrary(const std::string& path)
+{
+    return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+std::string libraryError()
+{
+    return dlerror();
+}
+void* findSymbol(void* library, const char* name)
+{
+    return dlsym(library, name);
+}
+void closeLibrary(void* library)
+{
+    dlclose(library);
+}
+#endif
 
 } // namespace
 
@@ -38,10 +91,10 @@ TestHost::TestHost(intptr_t version, const std::string& path) : versionAnswer(ve
     timeInfo.timeSigDenominator = 4;
     timeInfo.flags = kVstTransportPlaying | kVstPpqPosValid | kVstTempoValid;
 
-    library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    library_ = openLibrary(path);
     if (library_ == nullptr)
-        throw std::runtime_error(std::string("cannot load plug-in: ") + dlerror());
-    auto entry = reinterpret_cast<EntryPoint>(dlsym(library_, "VSTPluginMain"));
+        throw std::runtime_error("cannot load plug-in " + path + ": " + libraryError());
+    auto entry = reinterpret_cast<EntryPoint>(findSymbol(library_, "VSTPluginMain"));
     if (entry == nullptr)
         throw std::runtime_error("plug-in has no VSTPluginMain");
     constructingHost = this;
@@ -63,7 +116,7 @@ TestHost::~TestHost()
         registry().erase(effect_);
     }
     if (library_ != nullptr)
-        dlclose(library_);
+        closeLibrary(library_);
 }
 
 intptr_t TestHost::dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
