@@ -144,10 +144,15 @@ public:
                 break;
             }
             case MotionNotify: {
-                // Only the latest position of a run of motion events counts.
-                XEvent next;
-                while (XCheckTypedWindowEvent(display, window, MotionNotify, &next))
-                    event = next;
+                // Of a run of motion events only the last counts; events
+                // of other kinds keep their order.
+                while (XEventsQueued(display, QueuedAlready) > 0) {
+                    XEvent next;
+                    XPeekEvent(display, &next);
+                    if (next.type != MotionNotify || next.xmotion.window != event.xmotion.window)
+                        break;
+                    XNextEvent(display, &event);
+                }
                 const XMotionEvent& m = event.xmotion;
                 sink.handleMouseMoved(CPoint(m.x, m.y), heldButtons(m.state) | modifierFlags(m.state));
                 break;
