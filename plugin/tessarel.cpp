@@ -2,6 +2,9 @@
 #include "plugin/tessarel.h"
 
 #include <cstring>
+#include <new>
+
+#include "editor/tessarel_editor.h"
 
 namespace tessarel {
 
@@ -49,9 +52,19 @@ Tessarel::Tessarel(audioMasterCallback host) : AudioEffectX(host, kNumPrograms, 
     loadFactoryPresets(bank);
     curProgram.store(0, std::memory_order_relaxed);
     applyCurrentProgram();
+
+    // Last: the editor registers itself (the effect then reports one). Without
+    // memory for it the effect works on without a window.
+    new (std::nothrow) TessarelEditor(this);
 }
 
-Tessarel::~Tessarel() = default;
+Tessarel::~Tessarel()
+{
+    // Delete the editor while the effect is still whole: a host may delete
+    // the effect with the window open, and the editor closes it first.
+    delete editor;
+    editor = nullptr;
+}
 
 int8_t Tessarel::learnMapEntry(int controller) const
 {

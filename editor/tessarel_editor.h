@@ -1,0 +1,113 @@
+#pragma once
+// The plug-in window: a 720 by 90 panel of 19 controls over a background
+// picture. It turns the user's changes into parameter changes and pattern
+// commands, mirrors every parameter change of the effect in its controls,
+// arms MIDI learn and keeps a one-line status read-out of the control under
+// the pointer.
+//
+// Threads: open, close, idle and valueChanged run on the host's
+// user-interface thread; setParameter on whichever thread changed the
+// parameter (often the audio thread).
+#include <atomic>
+#include <cstdint>
+
+#include "controls/anim_knob.h"
+#include "controls/display.h"
+#include "controls/mouse_observer.h"
+#include "controls/radio_buttons.h"
+#include "editor/control_tags.h"
+#include "editor/pattern_randomiser.h"
+#include "guikit/control.h"
+#include "guikit/gui_editor.h"
+#include "guikit/kick_button.h"
+#include "guikit/movie_bitmap.h"
+#include "guikit/movie_button.h"
+#include "guikit/splash_screen.h"
+#include "guikit/vertical_switch.h"
+
+namespace tessarel {
+
+class Tessarel;
+
+class TessarelEditor : public AEffGUIEditor, public CControlListener {
+public:
+    static constexpr int32_t kWidth = 720;
+    static constexpr int32_t kHeight = 90;
+
+    // Registers itself with the effect. The randomiser is seeded from the
+    // calendar time.
+    explicit TessarelEditor(Tessarel* effectToEdit);
+    // Closes a window still open first.
+    ~TessarelEditor() override;
+
+    // parentWindow: the host's window (X11: its XID), or null for a window
+    // without a screen (tests, screenshots). A second open without close
+    // acts as close-then-open.
+    bool open(void* parentWindow) override;
+    void close() override;
+    // Status line, then the window's input and redrawing. Never blocks.
+    void idle() override;
+    // From the effect after it accepted a change (value already 0..1): moves
+    // the matching control. Stores values only; any thread.
+    void setParameter(int32_t index, float value) override;
+    // From the controls, after a user change.
+    void valueChanged(CControl* control) override;
+    // Gestures reach the host with the parameter a control is bound to;
+    // controls that name no single parameter send none.
+    int32_t parameterIndexForTag(int32_t tag) const override;
+
+    // Composes the status text for `tag` and `value` and shows it.
+    void updateStatus(int32_t tag, float value);
+
+    // Inspection and seeding, for tests and tools.
+    editor::RandomState getRandomState() const { return randomState; }
+    void setRandomState(const editor::RandomState& state) { randomState = state; }
+    int32_t getLearnActive() const { return learnActive; }
+    const CMouseObserver* getHoverObserver() const { return hoverObserver; }
+
+private:
+    void applyToControls(int32_t index, float value);
+    void stepChanged(CRadioButtons& row, int32_t tag);
+    void parameterChanged(int32_t index, float value);
+    void learnButtonChanged(float value);
+    void randomise();
+    void allGatesOn();
+    void allGatesOff();
+    void allTies();
+    float tieSum() const;
+    void showStatusOfHoveredControl();
+    void build(void* parentWindow);
+    void tearDown();
+
+    Tessarel* owner;
+
+    CMouseObserver* hoverObserver = nullptr;
+    CDisplay* statusDisplay = nullptr;
+    CKickButton* randomiseButton = nullptr;
+    CKickButton* allGatesOnButton = nullptr;
+    CKickButton* allTiesButton = nullptr;
+    CKickButton* allGatesOffButton = nullptr;
+    CAnimKnob* mixKnob = nullptr;
+    CAnimKnob* rateKnob = nullptr;
+    CMovieButton* linkButton = nullptr;
+    CRadioButtons* stepRows[editor::kStepRows] = {};
+    CMovieButton* learnButton = nullptr;
+    CMovieButton* tiedModeButton = nullptr;
+    CAnimKnob* swingKnob = nullptr;
+    CVerticalSwitch* shapeSwitch = nullptr;
+    CAnimKnob* adjustKnob = nullptr;
+    CMovieBitmap* shapePreview = nullptr;
+    CSplashScreen* aboutSplash = nullptr;
+    editor::RandomState randomState;
+    int32_t learnActive = 0;
+    char* statusText = nullptr;
+
+    // setParameter may come from another thread while close() tears the
+    // controls down: close clears `controlsLive` and waits for the calls
+    // already inside to leave (they only store a few values), so no call
+    // touches a deleted control. setParameter itself never waits.
+    std::atomic<bool> controlsLive{false};
+    std::atomic<int32_t> callsInside{0};
+};
+
+} // namespace tessarel
