@@ -1,0 +1,31 @@
+#pragma once
+// The thin platform layer under the per-user controller file: where the
+// user's folder for this product lies, and the few file operations whose
+// names or guarantees differ between systems. Nothing else knows the platform.
+#include <cstdio>
+#include <filesystem>
+
+namespace tessarel::platform {
+
+// The folder "Tessarel" inside the user's per-user settings folder (roaming
+// application data on Windows, $XDG_CONFIG_HOME or ~/.config on Linux),
+// created with its parents when missing. False when there is no such folder
+// or it cannot be created.
+bool userFolder(std::filesystem::path& folder);
+
+// Opens an existing file for reading in binary mode; null when it cannot.
+std::FILE* openForReading(const std::filesystem::path& file);
+
+// Creates a new file with a unique name inside `folder`, open for writing in
+// binary mode, and names it in `tempFile`; null when it cannot.
+std::FILE* createTempFile(const std::filesystem::path& folder, std::filesystem::path& tempFile);
+
+// Flushes the file to the disk and closes it; false when any of it failed.
+bool closeDurably(std::FILE* file);
+
+// Puts `from` in the place of `to` in one step, replacing an existing `to`.
+bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+void removeFile(const std::filesystem::path& file);
+
+} // namespace tessarel::platform
