@@ -11,11 +11,7 @@ public:
     CReferenceCounter& operator=(const CReferenceCounter&) = delete;
 
     void remember() { ++references; }
-    void forget()
-    {
-        if (--references == 0)
-            delete this;
-    }
+    void forget();
     int32_t getNbReference() const { return references; }
 
 protected:
