@@ -1,0 +1,80 @@
+#pragma once
+// Audio files through libsndfile: a streaming reader (mono fed to both
+// channels) and a streaming writer that writes to a temporary file beside
+// the target and renames it into place only when everything succeeded.
+#include <sndfile.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/render/audio_source.h"
+#include "tools/render/options.h"
+
+namespace tessarel::render {
+
+class AudioFileReader final : public AudioSource {
+public:
+    // Throws RenderError when the file is missing, unreadable, of a format
+    // libsndfile does not read, or has more than two channels.
+    explicit AudioFileReader(const std::string& path);
+    ~AudioFileReader() override;
+    AudioFileReader(const AudioFileReader&) = delete;
+    AudioFileReader& operator=(const AudioFileReader&) = delete;
+
+    double sampleRate() const override { return info_.samplerate; }
+    int64_t totalFrames() const override { return info_.frames; }
+    int read(float* left, float* right, int frames) override;
+    int read(double* left, double* right, int frames) override;
+    int sampleSubtype() const override { return info_.format & SF_FORMAT_SUBMASK; }
+    std::string description() const override;
+    int channels() const { return info_.channels; }
+
+private:
+    template <typename Sample>
+    int readFrames(Sample* left, Sample* right, int frames);
+
+    std::string path_;
+    SNDFILE* file_ = nullptr;
+    SF_INFO info_{};
+    std::vector<float> floatScratch_;
+    std::vector<double> doubleScratch_;
+};
+
+// The libsndfile format (major | subtype) for writing `path`, from its
+// extension, the wanted depth and the source's own subtype (0: none).
+// Throws RenderError for an unknown extension or an impossible depth.
+int outputFormatFor(const std::string& path, SampleDepth depth, int sourceSubtype);
+
+class AudioFileWriter {
+public:
+    // Opens a temporary file beside `path`; throws RenderError on failure.
+    AudioFileWriter(const std::string& path, int format, double sampleRate);
+    ~AudioFileWriter(); // removes the temporary file unless committed
+    AudioFileWriter(const AudioFileWriter&) = delete;
+    AudioFileWriter& operator=(const AudioFileWriter&) = delete;
+
+    void write(const float* left, const float* right, int frames);
+    void write(const double* left, const double* right, int frames);
+    // Closes the file and renames it to the target path.
+    void commit();
+    // Closes and removes the temporary file (also done by the destructor).
+    void discard();
+
+private:
+    template <typename Sample>
+    void writeFrames(const Sample* left, const Sample* right, int frames);
+
+    std::string path_;
+    std::string temporary_;
+    SNDFILE* file_ = nullptr;
+    std::vector<float> floatScratch_;
+    std::vector<double> doubleScratch_;
+};
+
+// "WAV (Microsoft), 24-bit" and the like, for messages.
+std::string formatDescription(int format);
+
+// Lower-case extension of a path without the dot ("" when none).
+std::string extensionOf(const std::string& path);
+
+} // namespace tessarel::render

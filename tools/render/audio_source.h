@@ -1,0 +1,25 @@
+#pragma once
+// Where the audio to be processed comes from: a file or the demo, always
+// delivered as two channels in blocks.
+#include <cstdint>
+#include <string>
+
+namespace tessarel::render {
+
+class AudioSource {
+public:
+    virtual ~AudioSource() = default;
+    virtual double sampleRate() const = 0;
+    // Frames in the whole source, or -1 when not known in advance.
+    virtual int64_t totalFrames() const = 0;
+    // Fills up to `frames` frames of both channels; answers how many were
+    // read, 0 at the end. Throws RenderError on a read failure.
+    virtual int read(float* left, float* right, int frames) = 0;
+    virtual int read(double* left, double* right, int frames) = 0;
+    // libsndfile subtype (SF_FORMAT_PCM_16 ...) that an output keeps by
+    // default; 0 when the source has none of its own.
+    virtual int sampleSubtype() const = 0;
+    virtual std::string description() const = 0;
+};
+
+} // namespace tessarel::render

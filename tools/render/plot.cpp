@@ -1,0 +1,438 @@
+#include "tools/render/plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "tools/render/canvas.h"
+
+namespace tessarel::render {
+
+namespace {
+
+// Layout, in pixels.
+constexpr int kWidth = 1600;
+constexpr int kLeft = 70;
+constexpr int kRight = 44;
+constexpr int kPlotWidth = kWidth - kLeft - kRight;
+constexpr int kTop = 16;
+constexpr int kStripHeight = 24;
+constexpr int kWaveHeight = 220;
+constexpr int kLaneGap = 18;
+constexpr int kAxisHeight = 52;
+
+constexpr Colour kBackground{255, 255, 255};
+constexpr Colour kLaneBackground{246, 247, 250};
+constexpr Colour kText{34, 36, 44};
+constexpr Colour kFaintText{110, 114, 126};
+constexpr Colour kBarLine{118, 122, 136};
+constexpr Colour kBeatLine{196, 199, 210};
+constexpr Colour kStepLine{214, 217, 226};
+constexpr Colour kZeroLine{180, 183, 194};
+constexpr Colour kInput{196, 201, 214};
+constexpr Colour kOutput{36, 104, 196};
+constexpr Colour kGain{232, 86, 24};
+constexpr Colour kStepOn{255, 208, 150};
+constexpr Colour kStepOff{226, 229, 236};
+constexpr Colour kStepOnText{120, 56, 0};
+constexpr Colour kStepOffText{150, 154, 166};
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+PlotColumn emptyColumn()
+{
+    PlotColumn c{};
+    for (int ch = 0; ch < 2; ++ch) {
+        c.inMin[ch] = c.outMin[ch] = c.gainMin[ch] = kInf;
+        c.inMax[ch] = c.outMax[ch] = c.gainMax[ch] = -kInf;
+        c.gainLast[ch] = 0.0f;
+    }
+    return c;
+}
+
+void merge(PlotColumn& into, const PlotColumn& c)
+{
+    for (int ch = 0; ch < 2; ++ch) {
+        into.inMin[ch] = std::min(into.inMin[ch], c.inMin[ch]);
+        into.inMax[ch] = std::max(into.inMax[ch], c.inMax[ch]);
+        into.outMin[ch] = std::min(into.outMin[ch], c.outMin[ch]);
+        into.outMax[ch] = std::max(into.outMax[ch], c.outMax[ch]);
+        into.gainMin[ch] = std::min(into.gainMin[ch], c.gainMin[ch]);
+        into.gainMax[ch] = std::max(into.gainMax[ch], c.gainMax[ch]);
+        into.gainLast[ch] = c.gainLast[ch];
+    }
+}
+
+// Non-finite samples (a misbehaving plug-in) must not poison the picture.
+float finite(double v)
+{
+    return std::isfinite(v) ? static_cast<float>(v) : 0.0f;
+}
+
+double floorMod(double x, double m)
+{
+    const double r = std::fmod(x, m);
+    return r < 0.0 ? r + m : r;
+}
+
+std::string format(const char* pattern, double v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, v);
+    return text;
+}
+
+// The smallest "nice" interval from the list that is at least `minimum`.
+double niceInterval(double minimum, std::initializer_list<double> choices)
+{
+    for (double c : choices) {
+        if (c >= minimum)
+            return c;
+    }
+    double c = *(choices.end() - 1);
+    while (c < minimum)
+        c *= 2.0;
+    return c;
+}
+
+std::string timeText(double seconds)
+{
+    if (seconds >= 60.0 || seconds <= -60.0) {
+        const double whole = std::floor(seconds + 0.5);
+        const int minutes = static_cast<int>(whole / 60.0);
+        char text[32];
+        std::snprintf(text, sizeof text, "%d:%02d", minutes, static_cast<int>(whole - minutes * 60.0));
+        return text;
+    }
+    return format(seconds == std::floor(seconds) ? "%.0f s" : "%.1f s", seconds);
+}
+
+// Maps musical and audio time onto the picture's x axis.
+struct TimeAxis {
+    int64_t frames;
+    double sampleRate, bpm, startBeat;
+
+    double seconds() const { return static_cast<double>(frames) / sampleRate; }
+    double endBeat() const { return startBeat + seconds() * bpm / 60.0; }
+    double xOfFrame(double frame) const
+    {
+        return frames > 0 ? kLeft + frame / static_cast<double>(frames) * kPlotWidth : kLeft;
+    }
+    double xOfBeat(double beat) const { return xOfFrame((beat - startBeat) * 60.0 / bpm * sampleRate); }
+    double pixelsPerBeat() const
+    {
+        return frames > 0 ? kPlotWidth / std::max(endBeat() - startBeat, 1e-12) : 0.0;
+    }
+};
+
+struct Lane {
+    int channel;       // 0 left, 1 right
+    int stripTop;      // step cells
+    int waveTop;       // waveform area
+    int waveBottom;
+};
+
+void drawGridLines(Canvas& canvas, const TimeAxis& axis, const StepGrid& grid, int top, int bottom)
+{
+    if (axis.frames <= 0)
+        return;
+    if (grid.known) {
+        const double u0 = axis.startBeat * grid.stepsPerQuarter, u1 = axis.endBeat() * grid.stepsPerQuarter;
+        const double pixelsPerStep = axis.pixelsPerBeat() / grid.stepsPerQuarter;
+        if (pixelsPerStep >= 5.0) {
+            for (double pair = std::floor(u0 / 2.0) * 2.0; pair <= u1; pair += 2.0) {
+                for (double u : {pair, pair + grid.swingSplit}) {
+                    if (u >= u0 && u <= u1)
+                        canvas.dottedVerticalLine(static_cast<int>(axis.xOfBeat(u / grid.stepsPerQuarter)), top,
+                                                  bottom, kStepLine);
+                }
+            }
+        }
+    }
+    const double ppb = axis.pixelsPerBeat();
+    if (ppb >= 6.0) {
+        for (double beat = std::ceil(axis.startBeat); beat <= axis.endBeat(); beat += 1.0)
+            canvas.verticalLine(static_cast<int>(axis.xOfBeat(beat)), top, bottom,
+                                floorMod(beat, 4.0) == 0.0 ? kBarLine : kBeatLine);
+        return;
+    }
+    // Too dense for beats: every bar, or every 2nd, 4th ... bar.
+    double every = 4.0;
+    while (every * ppb < 5.0)
+        every *= 2.0;
+    for (double beat = std::ceil(axis.startBeat / every) * every; beat <= axis.endBeat(); beat += every)
+        canvas.verticalLine(static_cast<int>(axis.xOfBeat(beat)), top, bottom, kBarLine);
+}
+
+void drawStepCells(Canvas& canvas, const TimeAxis& axis, const StepGrid& grid, const Lane& lane)
+{
+    const int top = lane.stripTop, bottom = lane.stripTop + kStripHeight - 4;
+    canvas.fill(kLeft, top, kLeft + kPlotWidth, bottom, kLaneBackground);
+    if (!grid.known || axis.frames <= 0) {
+        if (!grid.rate.empty())
+            canvas.text(kLeft + 6, top + 6, "Rate " + grid.rate + ": no steps", kFaintText);
+        return;
+    }
+    const double pixelsPerStep = axis.pixelsPerBeat() / grid.stepsPerQuarter;
+    if (pixelsPerStep < 3.0) {
+        canvas.text(kLeft + 6, top + 6, "steps too short to draw at this length", kFaintText);
+        return;
+    }
+    const int length = grid.patternLength();
+    const double u0 = axis.startBeat * grid.stepsPerQuarter, u1 = axis.endBeat() * grid.stepsPerQuarter;
+    // Numbers on every step when the widest fits, else on every 2nd, 4th
+    // ... step, left-aligned so that they run into the unnumbered cells.
+    const std::string widest = std::to_string(length);
+    const int scale = Canvas::textWidth(widest, 2) + 6 <= pixelsPerStep * 0.9 ? 2 : 1;
+    int labelEvery = 1;
+    while (labelEvery < length && labelEvery * pixelsPerStep * 0.9 < Canvas::textWidth(widest, scale) + 6)
+        labelEvery *= 2;
+    for (double pair = std::floor(u0 / 2.0) * 2.0; pair < u1; pair += 2.0) {
+        for (int odd = 0; odd < 2; ++odd) {
+            const double start = pair + (odd ? grid.swingSplit : 0.0);
+            const double end = odd ? pair + 2.0 : pair + grid.swingSplit;
+            const int step = static_cast<int>(floorMod(pair, length)) + odd;
+            const int bit = (!grid.linked && lane.channel == 1) ? step + 16 : step;
+            const bool on = (grid.gates >> bit) & 1u;
+            const double xStart = axis.xOfBeat(start / grid.stepsPerQuarter);
+            const int x0 = std::max(kLeft, static_cast<int>(std::lround(xStart)));
+            const int x1 = std::min(kLeft + kPlotWidth,
+                                    static_cast<int>(std::lround(axis.xOfBeat(end / grid.stepsPerQuarter))));
+            if (x1 <= x0)
+                continue;
+            canvas.fill(x0 + 1, top, x1, bottom, on ? kStepOn : kStepOff);
+            if (step % labelEvery != 0 || xStart < kLeft - 0.5)
+                continue;
+            const std::string number = std::to_string(step + 1);
+            const int w = Canvas::textWidth(number, scale);
+            const int x = labelEvery == 1 ? (x0 + x1 - w) / 2 + 1 : x0 + 3;
+            if (x + w < kLeft + kPlotWidth)
+                canvas.text(x, (top + bottom - Canvas::textHeight(scale)) / 2 + 1, number,
+                            on ? kStepOnText : kStepOffText, scale);
+        }
+    }
+}
+
+void drawWaves(Canvas& canvas, const PlotRecorder& recorder, const Lane& lane, float peak)
+{
+    const int mid = (lane.waveTop + lane.waveBottom) / 2;
+    const double half = (lane.waveBottom - lane.waveTop) / 2.0 - 2.0;
+    auto yOf = [&](float v) { return static_cast<int>(std::lround(mid - v / peak * half)); };
+    auto yOfGain = [&](float g) {
+        const double clamped = std::clamp(static_cast<double>(g), 0.0, 1.0);
+        return static_cast<int>(std::lround(lane.waveBottom - 3 - clamped * (lane.waveBottom - lane.waveTop - 6)));
+    };
+    canvas.horizontalLine(kLeft, kLeft + kPlotWidth - 1, mid, kZeroLine);
+    const int64_t frames = recorder.frames();
+    if (frames <= 0)
+        return;
+    const int ch = lane.channel;
+    int previousGain = -1;
+    for (int x = 0; x < kPlotWidth; ++x) {
+        const int64_t first = frames * x / kPlotWidth;
+        const int64_t last = std::max(first + 1, frames * (x + 1) / kPlotWidth);
+        const PlotColumn c = recorder.range(first, last);
+        if (c.inMin[ch] > c.inMax[ch])
+            continue;
+        canvas.verticalLine(kLeft + x, yOf(c.inMax[ch]), yOf(c.inMin[ch]), kInput);
+        canvas.verticalLine(kLeft + x, yOf(c.outMax[ch]), yOf(c.outMin[ch]), kOutput);
+        if (recorder.hasGain()) {
+            int y0 = yOfGain(c.gainMax[ch]), y1 = yOfGain(c.gainMin[ch]);
+            if (previousGain >= 0) { // join to the previous column without a gap
+                y0 = std::min(y0, previousGain);
+                y1 = std::max(y1, previousGain);
+            }
+            canvas.verticalLine(kLeft + x, y0 - 1, y1 + 1, kGain);
+            previousGain = yOfGain(c.gainLast[ch]);
+        }
+    }
+}
+
+void drawTimeAxis(Canvas& canvas, const TimeAxis& axis, int top)
+{
+    if (axis.frames <= 0) {
+        canvas.text(kLeft, top + 8, "no audio", kFaintText, 2);
+        return;
+    }
+    // Bar numbers (bar 1 starts at beat 0), spaced so that they never touch.
+    const double ppb = axis.pixelsPerBeat();
+    int labelEvery = 1;
+    while (labelEvery * 4 * ppb < 64.0 && labelEvery < (1 << 20))
+        labelEvery *= 2;
+    for (double bar = std::ceil(axis.startBeat / 4.0); bar * 4.0 <= axis.endBeat(); bar += 1.0) {
+        if (floorMod(bar, labelEvery) != 0.0)
+            continue;
+        const int x = static_cast<int>(axis.xOfBeat(bar * 4.0));
+        const std::string label = "bar " + format("%.0f", bar + 1.0);
+        canvas.verticalLine(x, top, top + 5, kBarLine);
+        if (x + 3 + Canvas::textWidth(label, 2) <= kWidth - 4)
+            canvas.text(x + 3, top + 3, label, kText, 2);
+    }
+    // Seconds.
+    const double pixelsPerSecond = kPlotWidth / axis.seconds();
+    const double every = niceInterval(90.0 / pixelsPerSecond,
+                                      {0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.25, 0.5, 1, 2, 5, 10, 15, 30,
+                                       60, 120, 300, 600, 900, 1800, 3600});
+    for (double s = 0.0; s <= axis.seconds() + 1e-9; s += every) {
+        const int x = static_cast<int>(axis.xOfFrame(s * axis.sampleRate));
+        canvas.verticalLine(x, top + 24, top + 30, kFaintText);
+        const std::string t = every < 0.1 ? format("%.3f s", s) : timeText(s);
+        if (x + 3 + Canvas::textWidth(t, 2) <= kWidth - 4)
+            canvas.text(x + 3, top + 26, t, kFaintText, 2);
+    }
+}
+
+void drawLegend(Canvas& canvas, int right, int y, bool gain)
+{
+    struct Item {
+        Colour colour;
+        const char* name;
+        bool line;
+    };
+    std::vector<Item> items = {{kInput, "input", false}, {kOutput, "output", false}};
+    if (gain)
+        items.push_back({kGain, "gain (0..1)", true});
+    int x = right;
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        x -= Canvas::textWidth(it->name, 2);
+        canvas.text(x, y, it->name, kText, 2);
+        x -= 26;
+        if (it->line)
+            canvas.fill(x, y + 6, x + 20, y + 9, it->colour);
+        else
+            canvas.fill(x, y, x + 20, y + 14, it->colour);
+        x -= 24;
+    }
+}
+
+} // namespace
+
+int plotColumns()
+{
+    return kPlotWidth;
+}
+
+PlotRecorder::PlotRecorder(int64_t expectedFrames, int columns)
+    : target_(std::max(columns, 1)),
+      framesPerColumn_(expectedFrames > 0 ? std::max<int64_t>(1, (expectedFrames + target_ - 1) / target_) : 1)
+{
+}
+
+template <typename Sample>
+void PlotRecorder::add(const Sample* inLeft, const Sample* inRight, const Sample* outLeft, const Sample* outRight,
+                       const Sample* gainLeft, const Sample* gainRight, int frames)
+{
+    if (gainLeft != nullptr && gainRight != nullptr)
+        hasGain_ = true;
+    for (int i = 0; i < frames; ++i, ++frames_) {
+        const auto index = static_cast<size_t>(frames_ / framesPerColumn_);
+        if (index >= columns_.size()) {
+            columns_.push_back(emptyColumn());
+            // An input longer than announced: keep at most twice the
+            // wanted columns by merging neighbours.
+            if (columns_.size() > 2 * static_cast<size_t>(target_)) {
+                halve();
+            }
+        }
+        PlotColumn& c = columns_[static_cast<size_t>(frames_ / framesPerColumn_)];
+        const float in[2] = {finite(inLeft[i]), finite(inRight[i])};
+        const float out[2] = {finite(outLeft[i]), finite(outRight[i])};
+        for (int ch = 0; ch < 2; ++ch) {
+            c.inMin[ch] = std::min(c.inMin[ch], in[ch]);
+            c.inMax[ch] = std::max(c.inMax[ch], in[ch]);
+            c.outMin[ch] = std::min(c.outMin[ch], out[ch]);
+            c.outMax[ch] = std::max(c.outMax[ch], out[ch]);
+        }
+        if (gainLeft != nullptr && gainRight != nullptr) {
+            const float g[2] = {finite(gainLeft[i]), finite(gainRight[i])};
+            for (int ch = 0; ch < 2; ++ch) {
+                c.gainMin[ch] = std::min(c.gainMin[ch], g[ch]);
+                c.gainMax[ch] = std::max(c.gainMax[ch], g[ch]);
+                c.gainLast[ch] = g[ch];
+            }
+        }
+    }
+}
+
+template void PlotRecorder::add<float>(const float*, const float*, const float*, const float*, const float*,
+                                       const float*, int);
+template void PlotRecorder::add<double>(const double*, const double*, const double*, const double*,
+                                        const double*, const double*, int);
+
+void PlotRecorder::halve()
+{
+    std::vector<PlotColumn> merged;
+    merged.reserve(columns_.size() / 2 + 1);
+    for (size_t i = 0; i < columns_.size(); i += 2) {
+        PlotColumn c = columns_[i];
+        if (i + 1 < columns_.size())
+            merge(c, columns_[i + 1]);
+        merged.push_back(c);
+    }
+    columns_ = std::move(merged);
+    framesPerColumn_ *= 2;
+}
+
+PlotColumn PlotRecorder::range(int64_t first, int64_t last) const
+{
+    PlotColumn c = emptyColumn();
+    if (columns_.empty())
+        return c;
+    const int64_t a = std::clamp<int64_t>(first / framesPerColumn_, 0, static_cast<int64_t>(columns_.size()) - 1);
+    const int64_t b = std::clamp<int64_t>((last - 1) / framesPerColumn_, a, static_cast<int64_t>(columns_.size()) - 1);
+    for (int64_t i = a; i <= b; ++i)
+        merge(c, columns_[static_cast<size_t>(i)]);
+    return c;
+}
+
+void writePlot(const std::string& path, const PlotRecorder& recorder, const PlotLabels& labels)
+{
+    const int captionHeight = 18 * static_cast<int>(labels.captions.size());
+    const int headerHeight = kTop + 24 + captionHeight + 12;
+    const int laneHeight = kStripHeight + kWaveHeight;
+    const int height = headerHeight + 2 * laneHeight + kLaneGap + kAxisHeight;
+    Canvas canvas(kWidth, height, kBackground);
+
+    canvas.text(kLeft, kTop, labels.title, kText, 2);
+    drawLegend(canvas, kLeft + kPlotWidth, kTop, recorder.hasGain());
+    for (size_t i = 0; i < labels.captions.size(); ++i)
+        canvas.text(kLeft, kTop + 26 + 18 * static_cast<int>(i), labels.captions[i], kFaintText, 2);
+
+    // One scale for both channels and for input and output, so that levels
+    // compare at a glance; quiet files are enlarged to fill the lanes.
+    float peak = 0.0f;
+    for (const PlotColumn& c : recorder.columns()) {
+        for (int ch = 0; ch < 2; ++ch) {
+            for (float v : {c.inMin[ch], c.inMax[ch], c.outMin[ch], c.outMax[ch]}) {
+                if (std::isfinite(v))
+                    peak = std::max(peak, std::fabs(v));
+            }
+        }
+    }
+    peak = peak > 1e-6f ? peak * 1.05f : 1.0f;
+
+    const TimeAxis axis{recorder.frames(), labels.sampleRate, labels.bpm, labels.startBeat};
+    for (int ch = 0; ch < 2; ++ch) {
+        const int top = headerHeight + ch * (laneHeight + kLaneGap);
+        const Lane lane{ch, top, top + kStripHeight, top + laneHeight};
+        canvas.fill(kLeft, lane.waveTop, kLeft + kPlotWidth, lane.waveBottom, kLaneBackground);
+        drawGridLines(canvas, axis, labels.grid, lane.waveTop, lane.waveBottom - 1);
+        drawWaves(canvas, recorder, lane, peak);
+        drawStepCells(canvas, axis, labels.grid, lane);
+
+        canvas.text(14, lane.waveTop + kWaveHeight / 2 - 14, ch == 0 ? "L" : "R", kText, 4);
+        canvas.text(14, lane.stripTop + 5, "step", kFaintText, 1);
+        const std::string top_ = format("%.2g", peak);
+        canvas.text(kLeft - 6 - Canvas::textWidth(top_), lane.waveTop + 2, top_, kFaintText);
+        canvas.text(kLeft - 6 - Canvas::textWidth("0"), (lane.waveTop + lane.waveBottom) / 2 - 3, "0", kFaintText);
+        if (recorder.hasGain()) {
+            canvas.text(kLeft + kPlotWidth + 6, lane.waveTop + 1, "1", kGain, 2);
+            canvas.text(kLeft + kPlotWidth + 6, lane.waveBottom - 15, "0", kGain, 2);
+        }
+    }
+    drawTimeAxis(canvas, axis, headerHeight + 2 * laneHeight + kLaneGap + 6);
+    canvas.writePng(path);
+}
+
+} // namespace tessarel::render
