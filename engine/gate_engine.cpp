@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "engine/denormal_guard.h"
-#include "engine/gate_shape.h"
 
 namespace tessarel::engine {
 
@@ -56,6 +55,8 @@ void GateEngine::process(const GateParams& params, const HostTime& time, double 
 
     if (frames == 0)
         return;
+    if (!snapshot.isCurrent(params))
+        refreshSnapshot(params);
     if (linked)
         run<Sample, true>(params, increment, inputs, outputs, frames);
     else
@@ -69,57 +70,108 @@ void GateEngine::run(const GateParams& params, double increment, const Sample* c
     const double r = 1.0 / static_cast<double>(frames);
     const double adjustStep = (static_cast<double>(params.activeAdjust.load(kRelaxed)) - currentAdjust) * r;
     const double mixStep = (static_cast<double>(params.activeMix.load(kRelaxed)) - currentMix) * r;
+    // While Adjust holds still, its quotients are the same on every sample.
+    if (adjustStep == 0.0)
+        loop<Sample, Linked, true>(params, increment, adjustStep, mixStep, inputs, outputs, frames);
+    else
+        loop<Sample, Linked, false>(params, increment, adjustStep, mixStep, inputs, outputs, frames);
+}
 
+void GateEngine::refreshSnapshot(const GateParams& params)
+{
+    snapshot.take(params);
+}
+
+// The loop runs in segments: the samples of one step in a row. Inside a
+// segment the step, its kind, table entries and the step pair are known, so a
+// sample only advances the clock, checks whether the step ended and draws the
+// shape. Every value is formed by the same operations as in
+// StepClock::advance: the position grows monotonically, so within a pair
+// [pair, pair + 2) the truncation gives the same pair and no wrap is due, and
+// an odd step stays odd until the pair ends.
+template <typename Sample, bool Linked, bool SteadyAdjust>
+void GateEngine::loop(const GateParams& params, double increment, double adjustStep, double mixStep,
+                      const Sample* const* inputs, Sample* const* outputs, int32_t frames)
+{
     constexpr double length = Linked ? kLinkedLength : kStereoLength;
     constexpr int32_t pairMask = Linked ? 30 : 14;
     const double smoothing = gainSmoothing;
-    const StepTables& tables = params.tables;
+    const StepSnapshot& steps = snapshot;
 
-    StepClock c = clock;
+    double position = clock.stepPosition;
     double gainL = gainLeft;
     double gainR = gainRight;
     double mix = currentMix;
     double adjust = currentAdjust;
+    const AdjustQuotients steady = SteadyAdjust ? adjustQuotients(adjust) : AdjustQuotients{};
 
     const Sample* inL = inputs[0];
     const Sample* inR = inputs[1];
     Sample* outL = outputs[0];
     Sample* outR = outputs[1];
 
-    for (int32_t i = 0; i < frames; ++i) {
-        const ClockStep at = c.advance(increment, length, pairMask, params.swingSplit.load(kRelaxed));
-        const uint32_t gates = params.activeGates.load(kRelaxed);
-        const uint32_t ties = params.activeTies.load(kRelaxed);
-        const int32_t fillTies = params.fillTies.load(kRelaxed);
-        const int32_t shapeShift = params.shapeShift.load(kRelaxed);
-        const int32_t bypassBits = params.bypassBits.load(kRelaxed);
+    int32_t i = 0;
+    while (i < frames) {
+        // One load per sample tells whether any per-sample input changed.
+        if (params.tablesPublished.load(kRelaxed) != steps.version) [[unlikely]]
+            refreshSnapshot(params);
 
-        const int sL = at.step;
-        const double phaseL = at.t * tables.stepScale[sL].load(kRelaxed) + tables.stepOffset[sL].load(kRelaxed);
-        const double targetL = targetGain(stepCode(gates, ties, sL, fillTies, shapeShift, bypassBits), phaseL, adjust);
-        gainL = (targetL - gainL) * smoothing + gainL;
-        if constexpr (!Linked) {
-            const int sR = at.step + 16;
-            const double phaseR =
-                at.t * tables.stepScale[sR].load(kRelaxed) + tables.stepOffset[sR].load(kRelaxed);
-            const double targetR =
-                targetGain(stepCode(gates, ties, sR, fillTies, shapeShift, bypassBits), phaseR, adjust);
-            gainR = (targetR - gainR) * smoothing + gainR;
+        // First sample of a segment: the clock as StepClock::advance has it.
+        double p = position;
+        p = p >= length ? p - length : p;
+        p = p >= length ? p - length : p;
+        const int32_t pair = static_cast<int32_t>(p) & pairMask;
+        const double pairStart = static_cast<double>(pair);
+        const double pairEnd = pairStart + 2.0;
+        const double split = steps.swingSplit;
+        double t = p - pairStart;
+        const bool odd = t >= split;
+        if (odd)
+            t = t - split;
+        const int sL = pair + static_cast<int>(odd);
+        const GateKind kindL = steps.kind[sL];
+        const double scaleL = steps.scale[sL];
+        const double offsetL = steps.offset[sL];
+        const GateKind kindR = steps.kind[Linked ? sL : sL + 16];
+        const double scaleR = steps.scale[Linked ? sL : sL + 16];
+        const double offsetR = steps.offset[Linked ? sL : sL + 16];
+        const uint32_t version = steps.version;
+
+        for (;;) {
+            const double phaseL = t * scaleL + offsetL;
+            gainL = (shapeGain<SteadyAdjust>(kindL, phaseL, adjust, steady) - gainL) * smoothing + gainL;
+            if constexpr (!Linked) {
+                const double phaseR = t * scaleR + offsetR;
+                gainR = (shapeGain<SteadyAdjust>(kindR, phaseR, adjust, steady) - gainR) * smoothing + gainR;
+            }
+
+            const Sample w = static_cast<Sample>(mix);
+            const Sample gL = static_cast<Sample>(gainL);
+            const Sample xL = inL[i];
+            outL[i] = ((gL * xL) - xL) * w + xL;
+            const Sample gR = Linked ? gL : static_cast<Sample>(gainR);
+            const Sample xR = inR[i];
+            outR[i] = ((gR * xR) - xR) * w + xR;
+
+            mix += mixStep;
+            adjust += adjustStep;
+            p = p + increment;
+            ++i;
+
+            if (i == frames || p >= pairEnd)
+                break;
+            t = p - pairStart;
+            if (odd)
+                t = t - split;
+            else if (t >= split)
+                break;
+            if (params.tablesPublished.load(kRelaxed) != version) [[unlikely]]
+                break;
         }
-
-        const Sample w = static_cast<Sample>(mix);
-        const Sample gL = static_cast<Sample>(gainL);
-        const Sample xL = inL[i];
-        outL[i] = ((gL * xL) - xL) * w + xL;
-        const Sample gR = Linked ? gL : static_cast<Sample>(gainR);
-        const Sample xR = inR[i];
-        outR[i] = ((gR * xR) - xR) * w + xR;
-
-        mix += mixStep;
-        adjust += adjustStep;
+        position = p;
     }
 
-    clock = c;
+    clock.stepPosition = position;
     gainLeft = gainL;
     gainRight = gainR;
     currentMix = mix;

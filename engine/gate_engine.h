@@ -6,6 +6,7 @@
 
 #include "engine/gate_params.h"
 #include "engine/step_clock.h"
+#include "engine/step_snapshot.h"
 
 namespace tessarel::engine {
 
@@ -49,8 +50,15 @@ private:
     template <typename Sample, bool Linked>
     void run(const GateParams& params, double increment, const Sample* const* inputs, Sample* const* outputs,
              int32_t frames);
+    template <typename Sample, bool Linked, bool SteadyAdjust>
+    void loop(const GateParams& params, double increment, double adjustStep, double mixStep,
+              const Sample* const* inputs, Sample* const* outputs, int32_t frames);
+
+    [[gnu::noinline]] void refreshSnapshot(const GateParams& params);
 
     double sampleRate_ = 0.0;
+    // The per-sample inputs, refreshed when a parameter change is published.
+    StepSnapshot snapshot;
 };
 
 extern template void GateEngine::process<float>(const GateParams&, const HostTime&, double, const float* const*,

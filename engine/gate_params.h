@@ -36,6 +36,10 @@ struct GateParams {
     // Counts writes of the tables' inputs, so that a rebuild racing another
     // one can tell that it read stale inputs and run again.
     std::atomic<uint32_t> tableInputsVersion{0};
+    // Counts finished table rebuilds (release): every parameter change ends
+    // with one, so the audio loop polls this single value on every sample
+    // and re-reads the per-sample inputs when it moves.
+    std::atomic<uint32_t> tablesPublished{0};
 
     GateParams();
 };

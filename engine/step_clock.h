@@ -80,22 +80,17 @@ struct StepClock {
     // the advance. pairMask is 30 linked, 14 stereo.
     ClockStep advance(double increment, double length, int32_t pairMask, double swingSplit)
     {
-        double position = stepPosition;
-        if (position >= length) {
-            position -= length;
-            if (position >= length) // a sum that rounded up to twice the length
-                position = std::fmod(position, length);
-        }
-        const double p = position;
+        // beginBlock keeps the increment below the length, so the position is
+        // below twice the length here (equal to it only when the last sum
+        // rounded up): two subtractions at most, written as selections.
+        double p = stepPosition;
+        p = p >= length ? p - length : p;
+        p = p >= length ? p - length : p;
         stepPosition = p + increment;
         const int32_t pair = static_cast<int32_t>(p) & pairMask;
-        double t = p - static_cast<double>(pair);
-        int step = pair;
-        if (t >= swingSplit) {
-            step = pair + 1;
-            t = t - swingSplit;
-        }
-        return {step, t};
+        const double t = p - static_cast<double>(pair);
+        const bool second = t >= swingSplit;
+        return {pair + static_cast<int>(second), second ? t - swingSplit : t};
     }
 };
 

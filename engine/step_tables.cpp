@@ -80,6 +80,7 @@ void rebuildStepTables(GateParams& params, double swingSplit)
             params.tables.stepScale[s].store(local.scale[s], std::memory_order_relaxed);
             params.tables.stepOffset[s].store(local.offset[s], std::memory_order_relaxed);
         }
+        params.tablesPublished.fetch_add(1, std::memory_order_release);
         if (params.tableInputsVersion.load(std::memory_order_acquire) == version)
             return;
         x = params.swingSplit.load(std::memory_order_relaxed);
