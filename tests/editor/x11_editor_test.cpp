@@ -1,0 +1,285 @@
+// The built plug-in in a real X11 window under a private Xvfb: a small host
+// loads Tessarel.so, embeds the editor in a window of its own through
+// effEditOpen, pumps it with effEditIdle as hosts do, and plays with it
+// through real pointer events (XTest). Checked: the parameters, the
+// automation and gesture callbacks, and the pixels the X server shows.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <unistd.h>
+
+#include "tests/support/test_host.h"
+#include "xvfb_server.h"
+
+namespace {
+
+using tessarel::testing::TestHost;
+
+guitest::XvfbServer* server = nullptr;
+
+class X11Environment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        folder = std::filesystem::temp_directory_path() / ("tessarel-editor-x11-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder / "config");
+        setenv("HOME", folder.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+        server = new guitest::XvfbServer(); // sets DISPLAY: the plug-in opens its own connection there
+    }
+    void TearDown() override
+    {
+        delete server;
+        server = nullptr;
+        std::filesystem::remove_all(folder);
+    }
+    std::filesystem::path folder;
+};
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new X11Environment);
+
+constexpr int kWidth = 720;
+constexpr int kHeight = 90;
+
+// One plug-in instance in a host window whose top-left corner is at
+// (0, top) on the screen.
+struct Instance {
+    Instance(Display* display, int screenTop) : x(display), top(screenTop)
+    {
+        window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, top, kWidth, kHeight, 0, 0, 0);
+        XMapWindow(x, window);
+        XSync(x, False);
+    }
+    ~Instance()
+    {
+        plugin.reset(); // effClose, possibly with the editor still open
+        XDestroyWindow(x, window);
+        XSync(x, False);
+    }
+    bool open() { return plugin->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window)) == 1; }
+    void idle() { plugin->dispatch(effEditIdle); }
+    // The editor's window: the host window's child.
+    Window child() const
+    {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        Window found = 0;
+        if (XQueryTree(x, window, &root, &parent, &children, &count) && count > 0)
+            found = children[0];
+        if (children != nullptr)
+            XFree(children);
+        return found;
+    }
+    bool viewable() const
+    {
+        const Window c = child();
+        XWindowAttributes a{};
+        return c != 0 && XGetWindowAttributes(x, c, &a) != 0 && a.map_state == IsViewable;
+    }
+    // The host window's pixels as the server shows them (0xRRGGBB).
+    std::vector<uint32_t> pixels(int left, int y0, int right, int y1) const
+    {
+        std::vector<uint32_t> out;
+        XImage* image = XGetImage(x, window, left, y0, right - left, y1 - y0, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return out;
+        for (int y = 0; y < y1 - y0; ++y)
+            for (int i = 0; i < right - left; ++i)
+                out.push_back(static_cast<uint32_t>(XGetPixel(image, i, y) & 0xFFFFFF));
+        XDestroyImage(image);
+        return out;
+    }
+    std::vector<uint32_t> allPixels() const { return pixels(0, 0, kWidth, kHeight); }
+
+    Display* x;
+    int top;
+    Window window = 0;
+    std::unique_ptr<TestHost> plugin = std::make_unique<TestHost>();
+};
+
+class X11Editor : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (server == nullptr || !server->running())
+            GTEST_SKIP() << (server != nullptr ? server->failure() : "no server");
+        x = XOpenDisplay(server->display().c_str());
+        ASSERT_NE(x, nullptr);
+        int event, error, major, minor;
+        ASSERT_TRUE(XTestQueryExtension(x, &event, &error, &major, &minor));
+    }
+    void TearDown() override
+    {
+        instances.clear();
+        if (x != nullptr)
+            XCloseDisplay(x);
+    }
+    Instance& instance(int top)
+    {
+        instances.push_back(std::make_unique<Instance>(x, top));
+        return *instances.back();
+    }
+    // Every instance's idle every 20 ms, as a host does, until `done` or 3 s.
+    bool idleUntil(const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (std::chrono::steady_clock::now() < end) {
+            for (auto& i : instances)
+                i->idle();
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    void idleFor(int ms)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        idleUntil([&] { return std::chrono::steady_clock::now() >= end; });
+    }
+    void moveTo(int px, int py)
+    {
+        XTestFakeMotionEvent(x, -1, px, py, CurrentTime);
+        XSync(x, False);
+        idleFor(40);
+    }
+    void button(unsigned int b, bool down)
+    {
+        XTestFakeButtonEvent(x, b, down ? True : False, CurrentTime);
+        XSync(x, False);
+        idleFor(40);
+    }
+
+    Display* x = nullptr;
+    std::vector<std::unique_ptr<Instance>> instances;
+};
+
+TEST_F(X11Editor, ClickAGateAndDragTheMixKnobWithRealEvents)
+{
+    Instance& a = instance(0);
+    ERect* rect = nullptr;
+    ASSERT_EQ(a.plugin->dispatch(effEditGetRect, 0, 0, &rect), 1); // asked before opening
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->right - rect->left, 720);
+    EXPECT_EQ(rect->bottom - rect->top, 90);
+    a.plugin->setParameter(12, 0.0f);
+    a.plugin->setParameter(0, 0.5f);
+    ASSERT_TRUE(a.open());
+    ASSERT_TRUE(idleUntil([&] { return a.viewable(); }));
+    idleFor(60);
+    const auto before = a.allPixels();
+    // Not the black of an unpainted window.
+    int black = 0;
+    for (uint32_t p : before)
+        black += p == 0 ? 1 : 0;
+    EXPECT_LT(black, kWidth * kHeight / 2);
+
+    // A click on gate 6: cell 5 of the first gate row.
+    const int cellX = 216 + 5 * 18 + 9, cellY = 27;
+    const auto cellBefore = a.pixels(cellX - 9, 18, cellX + 9, 36);
+    a.plugin->clearCalls();
+    moveTo(cellX, cellY);
+    button(1, true);
+    button(1, false);
+    ASSERT_TRUE(idleUntil([&] { return a.plugin->getParameter(12) == 1.0f; }));
+    const auto automated = a.plugin->callsOf(audioMasterAutomate);
+    ASSERT_FALSE(automated.empty());
+    EXPECT_EQ(automated.front().index, 12);
+    EXPECT_EQ(automated.front().opt, 1.0f);
+    EXPECT_TRUE(a.plugin->callsOf(audioMasterBeginEdit).empty()); // the row names no single parameter
+    ASSERT_TRUE(idleUntil([&] { return a.pixels(cellX - 9, 18, cellX + 9, 36) != cellBefore; }));
+
+    // Drag the Mix knob 40 pixels up: +0.2.
+    const auto knobBefore = a.pixels(45, 9, 117, 81);
+    a.plugin->clearCalls();
+    moveTo(80, 60);
+    button(1, true);
+    moveTo(80, 40);
+    moveTo(80, 20);
+    button(1, false);
+    ASSERT_TRUE(idleUntil([&] { return a.plugin->getParameter(0) > 0.69f; }));
+    EXPECT_NEAR(a.plugin->getParameter(0), 0.7f, 1e-5);
+    const auto begun = a.plugin->callsOf(audioMasterBeginEdit);
+    const auto ended = a.plugin->callsOf(audioMasterEndEdit);
+    ASSERT_EQ(begun.size(), 1u);
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(begun[0].index, 0); // the Mix knob's parameter, not its tag
+    EXPECT_EQ(ended[0].index, 0);
+    for (const auto& call : a.plugin->callsOf(audioMasterAutomate))
+        EXPECT_EQ(call.index, 0);
+    ASSERT_TRUE(idleUntil([&] { return a.pixels(45, 9, 117, 81) != knobBefore; }));
+
+    // The wheel over Swing: one notch away from the user.
+    a.plugin->setParameter(2, 0.5f);
+    moveTo(567, 45);
+    button(4, true);
+    button(4, false);
+    ASSERT_TRUE(idleUntil([&] { return a.plugin->getParameter(2) > 0.55f; }));
+    EXPECT_NEAR(a.plugin->getParameter(2), 0.6f, 1e-5);
+}
+
+TEST_F(X11Editor, StatusLineShowsTheControlUnderThePointer)
+{
+    Instance& a = instance(0);
+    ASSERT_TRUE(a.open());
+    ASSERT_TRUE(idleUntil([&] { return a.viewable(); }));
+    idleFor(60);
+    const auto product = a.pixels(220, 40, 480, 52);
+    moveTo(80, 45); // the Mix knob
+    ASSERT_TRUE(idleUntil([&] { return a.pixels(220, 40, 480, 52) != product; }));
+    const auto mix = a.pixels(220, 40, 480, 52);
+    moveTo(150, 45); // the Rate knob
+    ASSERT_TRUE(idleUntil([&] { return a.pixels(220, 40, 480, 52) != mix; }));
+}
+
+TEST_F(X11Editor, TwoInstancesSideBySide)
+{
+    Instance& a = instance(0);
+    Instance& b = instance(200);
+    for (Instance* i : {&a, &b})
+        for (int p = 7; p <= 38; ++p)
+            i->plugin->setParameter(p, 0.0f);
+    ASSERT_TRUE(a.open());
+    ASSERT_TRUE(b.open());
+    ASSERT_TRUE(idleUntil([&] { return a.viewable() && b.viewable(); }));
+    idleFor(60);
+    moveTo(216 + 9, 200 + 63); // b: gate 17
+    button(1, true);
+    button(1, false);
+    ASSERT_TRUE(idleUntil([&] { return b.plugin->getParameter(23) == 1.0f; }));
+    moveTo(216 + 15 * 18 + 9, 27); // a: gate 16
+    button(1, true);
+    button(1, false);
+    ASSERT_TRUE(idleUntil([&] { return a.plugin->getParameter(22) == 1.0f; }));
+    EXPECT_EQ(a.plugin->getParameter(23), 0.0f);
+    EXPECT_EQ(b.plugin->getParameter(22), 0.0f);
+}
+
+TEST_F(X11Editor, HostsThatOpenTwiceOrCloseWithTheWindowGone)
+{
+    Instance& a = instance(0);
+    ASSERT_TRUE(a.open());
+    ASSERT_TRUE(a.open()); // a second open without close
+    ASSERT_TRUE(idleUntil([&] { return a.viewable(); }));
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    ASSERT_TRUE(XQueryTree(x, a.window, &root, &parent, &children, &count));
+    if (children != nullptr)
+        XFree(children);
+    EXPECT_EQ(count, 1u); // one editor window, not two
+    a.plugin->dispatch(effEditClose);
+    EXPECT_EQ(a.child(), 0u);
+    ASSERT_TRUE(a.open());
+    ASSERT_TRUE(idleUntil([&] { return a.viewable(); }));
+    // The host deletes the effect with the editor still open (~Instance).
+}
+
+} // namespace
