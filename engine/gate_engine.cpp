@@ -83,99 +83,175 @@ void GateEngine::refreshSnapshot(const GateParams& params)
 }
 
 // The loop runs in segments: the samples of one step in a row. Inside a
-// segment the step, its kind, table entries and the step pair are known, so a
-// sample only advances the clock, checks whether the step ended and draws the
-// shape. Every value is formed by the same operations as in
-// StepClock::advance: the position grows monotonically, so within a pair
+// segment the step, what its code draws, its table entries and the step pair
+// are fixed, so a sample only advances the clock, checks whether the step
+// ended and draws the shape. Every value is formed by the same operations as
+// in StepClock::advance: the position grows monotonically, so within a pair
 // [pair, pair + 2) the truncation gives the same pair and no wrap is due, and
 // an odd step stays odd until the pair ends.
+namespace {
+
+template <typename Sample>
+struct LoopState {
+    double position;
+    double gainL, gainR;
+    double mix, adjust;
+    int32_t i;
+};
+
+struct Segment {
+    double pairStart, pairEnd, split;
+    double t; // time in step of the segment's first sample
+    bool odd;
+    double scaleL, offsetL, scaleR, offsetR;
+    uint32_t version;
+};
+
+struct BlockConstants {
+    double increment, smoothing, mixStep, adjustStep;
+    AdjustQuotients quotients; // valid while Adjust holds still
+    int32_t frames;
+};
+
+template <typename Sample, bool Linked, bool SteadyAdjust, GateKind KindL, GateKind KindR>
+[[gnu::always_inline]] inline void runSegment(LoopState<Sample>& s, const Segment& g, const BlockConstants& k,
+                                              const GateParams& params, const Sample* inL, const Sample* inR,
+                                              Sample* outL, Sample* outR)
+{
+    double p = s.position;
+    double t = g.t;
+    double gainL = s.gainL, gainR = s.gainR, mix = s.mix, adjust = s.adjust;
+    int32_t i = s.i;
+    for (;;) {
+        const double phaseL = t * g.scaleL + g.offsetL;
+        gainL = (shapeGain<SteadyAdjust>(KindL, phaseL, adjust, k.quotients) - gainL) * k.smoothing + gainL;
+        if constexpr (!Linked) {
+            const double phaseR = t * g.scaleR + g.offsetR;
+            gainR = (shapeGain<SteadyAdjust>(KindR, phaseR, adjust, k.quotients) - gainR) * k.smoothing + gainR;
+        }
+
+        const Sample w = static_cast<Sample>(mix);
+        const Sample gL = static_cast<Sample>(gainL);
+        const Sample xL = inL[i];
+        outL[i] = ((gL * xL) - xL) * w + xL;
+        const Sample gR = Linked ? gL : static_cast<Sample>(gainR);
+        const Sample xR = inR[i];
+        outR[i] = ((gR * xR) - xR) * w + xR;
+
+        mix += k.mixStep;
+        if constexpr (!SteadyAdjust) // a zero step leaves Adjust as it is
+            adjust += k.adjustStep;
+        p = p + k.increment;
+        ++i;
+
+        if (i == k.frames || p >= g.pairEnd)
+            break;
+        t = p - g.pairStart;
+        if (g.odd)
+            t = t - g.split;
+        else if (t >= g.split)
+            break;
+        if (params.tablesPublished.load(kRelaxed) != g.version) [[unlikely]]
+            break;
+    }
+    s.position = p;
+    s.gainL = gainL;
+    s.gainR = gainR;
+    s.mix = mix;
+    s.adjust = adjust;
+    s.i = i;
+}
+
+// Picks the segment loop made for the kinds of the two steps.
+template <typename Sample, bool Linked, bool SteadyAdjust, GateKind KindL>
+inline void segmentForRight(GateKind kindR, LoopState<Sample>& s, const Segment& g, const BlockConstants& k,
+                            const GateParams& params, const Sample* inL, const Sample* inR, Sample* outL, Sample* outR)
+{
+    if constexpr (Linked) {
+        runSegment<Sample, Linked, SteadyAdjust, KindL, KindL>(s, g, k, params, inL, inR, outL, outR);
+    } else {
+        switch (kindR) {
+        case GateKind::Closed:
+            return runSegment<Sample, Linked, SteadyAdjust, KindL, GateKind::Closed>(s, g, k, params, inL, inR, outL, outR);
+        case GateKind::Gate:
+            return runSegment<Sample, Linked, SteadyAdjust, KindL, GateKind::Gate>(s, g, k, params, inL, inR, outL, outR);
+        case GateKind::Ramp:
+            return runSegment<Sample, Linked, SteadyAdjust, KindL, GateKind::Ramp>(s, g, k, params, inL, inR, outL, outR);
+        case GateKind::Trapez:
+            return runSegment<Sample, Linked, SteadyAdjust, KindL, GateKind::Trapez>(s, g, k, params, inL, inR, outL, outR);
+        case GateKind::Open:
+            return runSegment<Sample, Linked, SteadyAdjust, KindL, GateKind::Open>(s, g, k, params, inL, inR, outL, outR);
+        }
+    }
+}
+
+template <typename Sample, bool Linked, bool SteadyAdjust>
+void segmentFor(GateKind kindL, GateKind kindR, LoopState<Sample>& s, const Segment& g, const BlockConstants& k,
+                const GateParams& params, const Sample* inL, const Sample* inR, Sample* outL, Sample* outR)
+{
+    switch (kindL) {
+    case GateKind::Closed:
+        return segmentForRight<Sample, Linked, SteadyAdjust, GateKind::Closed>(kindR, s, g, k, params, inL, inR, outL, outR);
+    case GateKind::Gate:
+        return segmentForRight<Sample, Linked, SteadyAdjust, GateKind::Gate>(kindR, s, g, k, params, inL, inR, outL, outR);
+    case GateKind::Ramp:
+        return segmentForRight<Sample, Linked, SteadyAdjust, GateKind::Ramp>(kindR, s, g, k, params, inL, inR, outL, outR);
+    case GateKind::Trapez:
+        return segmentForRight<Sample, Linked, SteadyAdjust, GateKind::Trapez>(kindR, s, g, k, params, inL, inR, outL, outR);
+    case GateKind::Open:
+        return segmentForRight<Sample, Linked, SteadyAdjust, GateKind::Open>(kindR, s, g, k, params, inL, inR, outL, outR);
+    }
+}
+
+} // namespace
+
 template <typename Sample, bool Linked, bool SteadyAdjust>
 void GateEngine::loop(const GateParams& params, double increment, double adjustStep, double mixStep,
                       const Sample* const* inputs, Sample* const* outputs, int32_t frames)
 {
     constexpr double length = Linked ? kLinkedLength : kStereoLength;
     constexpr int32_t pairMask = Linked ? 30 : 14;
-    const double smoothing = gainSmoothing;
     const StepSnapshot& steps = snapshot;
 
-    double position = clock.stepPosition;
-    double gainL = gainLeft;
-    double gainR = gainRight;
-    double mix = currentMix;
-    double adjust = currentAdjust;
-    const AdjustQuotients steady = SteadyAdjust ? adjustQuotients(adjust) : AdjustQuotients{};
+    LoopState<Sample> s{clock.stepPosition, gainLeft, gainRight, currentMix, currentAdjust, 0};
+    const BlockConstants k{increment, gainSmoothing, mixStep, adjustStep,
+                           SteadyAdjust ? adjustQuotients(currentAdjust) : AdjustQuotients{}, frames};
 
-    const Sample* inL = inputs[0];
-    const Sample* inR = inputs[1];
-    Sample* outL = outputs[0];
-    Sample* outR = outputs[1];
-
-    int32_t i = 0;
-    while (i < frames) {
+    while (s.i < frames) {
         // One load per sample tells whether any per-sample input changed.
         if (params.tablesPublished.load(kRelaxed) != steps.version) [[unlikely]]
             refreshSnapshot(params);
 
         // First sample of a segment: the clock as StepClock::advance has it.
-        double p = position;
+        double p = s.position;
         p = p >= length ? p - length : p;
         p = p >= length ? p - length : p;
+        s.position = p;
         const int32_t pair = static_cast<int32_t>(p) & pairMask;
-        const double pairStart = static_cast<double>(pair);
-        const double pairEnd = pairStart + 2.0;
-        const double split = steps.swingSplit;
-        double t = p - pairStart;
-        const bool odd = t >= split;
-        if (odd)
-            t = t - split;
-        const int sL = pair + static_cast<int>(odd);
-        const GateKind kindL = steps.kind[sL];
-        const double scaleL = steps.scale[sL];
-        const double offsetL = steps.offset[sL];
-        const GateKind kindR = steps.kind[Linked ? sL : sL + 16];
-        const double scaleR = steps.scale[Linked ? sL : sL + 16];
-        const double offsetR = steps.offset[Linked ? sL : sL + 16];
-        const uint32_t version = steps.version;
-
-        for (;;) {
-            const double phaseL = t * scaleL + offsetL;
-            gainL = (shapeGain<SteadyAdjust>(kindL, phaseL, adjust, steady) - gainL) * smoothing + gainL;
-            if constexpr (!Linked) {
-                const double phaseR = t * scaleR + offsetR;
-                gainR = (shapeGain<SteadyAdjust>(kindR, phaseR, adjust, steady) - gainR) * smoothing + gainR;
-            }
-
-            const Sample w = static_cast<Sample>(mix);
-            const Sample gL = static_cast<Sample>(gainL);
-            const Sample xL = inL[i];
-            outL[i] = ((gL * xL) - xL) * w + xL;
-            const Sample gR = Linked ? gL : static_cast<Sample>(gainR);
-            const Sample xR = inR[i];
-            outR[i] = ((gR * xR) - xR) * w + xR;
-
-            mix += mixStep;
-            adjust += adjustStep;
-            p = p + increment;
-            ++i;
-
-            if (i == frames || p >= pairEnd)
-                break;
-            t = p - pairStart;
-            if (odd)
-                t = t - split;
-            else if (t >= split)
-                break;
-            if (params.tablesPublished.load(kRelaxed) != version) [[unlikely]]
-                break;
-        }
-        position = p;
+        Segment g;
+        g.pairStart = static_cast<double>(pair);
+        g.pairEnd = g.pairStart + 2.0;
+        g.split = steps.swingSplit;
+        g.t = p - g.pairStart;
+        g.odd = g.t >= g.split;
+        if (g.odd)
+            g.t = g.t - g.split;
+        const int sL = pair + static_cast<int>(g.odd);
+        const int sR = Linked ? sL : sL + 16;
+        g.scaleL = steps.scale[sL];
+        g.offsetL = steps.offset[sL];
+        g.scaleR = steps.scale[sR];
+        g.offsetR = steps.offset[sR];
+        g.version = steps.version;
+        segmentFor<Sample, Linked, SteadyAdjust>(steps.kind[sL], steps.kind[sR], s, g, k, params, inputs[0],
+                                                 inputs[1], outputs[0], outputs[1]);
     }
 
-    clock.stepPosition = position;
-    gainLeft = gainL;
-    gainRight = gainR;
-    currentMix = mix;
-    currentAdjust = adjust;
+    clock.stepPosition = s.position;
+    gainLeft = s.gainL;
+    gainRight = s.gainR;
+    currentMix = s.mix;
+    currentAdjust = s.adjust;
 }
 
 template void GateEngine::process<float>(const GateParams&, const HostTime&, double, const float* const*,

@@ -48,6 +48,8 @@ struct Session {
         float v = static_cast<float>(uniform(0.0, 1.0));
         if (pick(8) == 0)
             v = static_cast<float>(uniform(-0.5, 1.5)); // out of range, clamped
+        else if (pick(6) == 0)
+            v = static_cast<float>(pick(3)) * 0.5f; // the ends and the middle
         host.setParameter(index, v);
         model.setParameter(index, v);
     }
@@ -61,7 +63,7 @@ struct Session {
             ppq = uniform(-8.0, 200.0);
             break;
         case 2:
-            tempo = uniform(20.0, 400.0);
+            tempo = pick(8) == 0 ? 0.0 : uniform(20.0, pick(4) == 0 ? 999.0 : 300.0);
             [[fallthrough]];
         default: // running, rounded as some hosts do
             ppq += frames * (tempo / 60.0) / sampleRate;
