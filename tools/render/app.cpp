@@ -152,7 +152,7 @@ void render(const Options& o, const std::shared_ptr<PluginLibrary>& library, Plu
     RenderSetup setup;
     setup.source = &source;
     setup.plugin = &plugin;
-    setup.writer = &writer;
+    setup.sink = &writer;
     setup.gainProbe = probe.get();
     setup.plot = recorder.get();
     setup.progress = &progress;

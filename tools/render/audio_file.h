@@ -45,16 +45,16 @@ private:
 // Throws RenderError for an unknown extension or an impossible depth.
 int outputFormatFor(const std::string& path, SampleDepth depth, int sourceSubtype);
 
-class AudioFileWriter {
+class AudioFileWriter final : public AudioSink {
 public:
     // Opens a temporary file beside `path`; throws RenderError on failure.
     AudioFileWriter(const std::string& path, int format, double sampleRate);
-    ~AudioFileWriter(); // removes the temporary file unless committed
+    ~AudioFileWriter() override; // removes the temporary file unless committed
     AudioFileWriter(const AudioFileWriter&) = delete;
     AudioFileWriter& operator=(const AudioFileWriter&) = delete;
 
-    void write(const float* left, const float* right, int frames);
-    void write(const double* left, const double* right, int frames);
+    void write(const float* left, const float* right, int frames) override;
+    void write(const double* left, const double* right, int frames) override;
     // Closes the file and renames it to the target path.
     void commit();
     // Closes and removes the temporary file (also done by the destructor).

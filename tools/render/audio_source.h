@@ -1,6 +1,6 @@
 #pragma once
-// Where the audio to be processed comes from: a file or the demo, always
-// delivered as two channels in blocks.
+// Where the audio to be processed comes from (a file or the demo, always
+// delivered as two channels in blocks) and where the result goes.
 #include <cstdint>
 #include <string>
 
@@ -20,6 +20,15 @@ public:
     // default; 0 when the source has none of its own.
     virtual int sampleSubtype() const = 0;
     virtual std::string description() const = 0;
+};
+
+// Where the processed audio goes, block by block.
+class AudioSink {
+public:
+    virtual ~AudioSink() = default;
+    // Throws RenderError when the block cannot be stored.
+    virtual void write(const float* left, const float* right, int frames) = 0;
+    virtual void write(const double* left, const double* right, int frames) = 0;
 };
 
 } // namespace tessarel::render

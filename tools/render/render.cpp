@@ -1,6 +1,7 @@
 #include "tools/render/render.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "tools/render/plot.h"
@@ -85,8 +86,8 @@ int64_t renderWith(const RenderSetup& s)
             probe->prepareInputs(n);
             s.gainProbe->process(probe->inputs(), probe->outputs(), n, done);
         }
-        if (s.writer != nullptr)
-            s.writer->write(main.outLeft(), main.outRight(), n);
+        if (s.sink != nullptr)
+            s.sink->write(main.outLeft(), main.outRight(), n);
         if (s.plot != nullptr)
             s.plot->add(dryLeft.data(), dryRight.data(), main.outLeft(), main.outRight(),
                         probe ? probe->outLeft() : nullptr, probe ? probe->outRight() : nullptr, n);

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstdint>
 
-#include "tools/render/audio_file.h"
 #include "tools/render/audio_source.h"
 #include "tools/render/plugin_host.h"
 
@@ -16,7 +15,7 @@ class Progress;
 struct RenderSetup {
     AudioSource* source = nullptr;
     PluginInstance* plugin = nullptr;
-    AudioFileWriter* writer = nullptr;    // may be null (tests)
+    AudioSink* sink = nullptr; // may be null
     // Optional: a second instance with the same settings, fed a constant
     // 1.0, whose output is the gain the gate applied (for the plot).
     PluginInstance* gainProbe = nullptr;

@@ -1,0 +1,57 @@
+#pragma once
+// Helpers for the renderer's tests: running the built executable, a
+// scratch folder, and writing and reading small audio files.
+#include <sndfile.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tessarel::render::testing {
+
+inline const char* pluginPath()
+{
+    return TESSAREL_PLUGIN_PATH;
+}
+
+struct RunResult {
+    int status = -1; // exit status; -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs tessarel-render with `args`, standard input empty.
+RunResult runRender(const std::vector<std::string>& args);
+
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    std::string path(const std::string& name) const { return folder_ + "/" + name; }
+    const std::string& folder() const { return folder_; }
+    std::vector<std::string> entries() const; // names, sorted
+    void writeText(const std::string& name, const std::string& text) const;
+
+private:
+    std::string folder_;
+};
+
+struct Audio {
+    SF_INFO info{};
+    std::vector<double> samples; // interleaved
+    double at(long frame, int channel) const
+    {
+        return samples[static_cast<size_t>(frame) * static_cast<size_t>(info.channels) + static_cast<size_t>(channel)];
+    }
+};
+
+// Writes `frames` frames; `sample(frame, channel)` gives each value.
+void writeAudio(const std::string& path, int format, int channels, int sampleRate, long frames,
+                const std::function<double(long, int)>& sample);
+Audio readAudio(const std::string& path);
+
+bool fileExists(const std::string& path);
+
+} // namespace tessarel::render::testing
