@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "editor/control_tags.h"
+#include "params/user_folder.h"
 
 namespace editortest {
 
@@ -47,8 +48,10 @@ void PrivateConfigFolder::SetUp()
     folder = std::filesystem::temp_directory_path() / ("tessarel-editor-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder / "config");
+#if !defined(_WIN32) // Windows: the application-data folder (a throwaway Wine prefix in CI)
     setenv("HOME", folder.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+#endif
 }
 
 void PrivateConfigFolder::TearDown()
@@ -58,7 +61,13 @@ void PrivateConfigFolder::TearDown()
 
 std::filesystem::path PrivateConfigFolder::userFile()
 {
+#if defined(_WIN32)
+    std::filesystem::path userFolder;
+    tessarel::platform::userFolder(userFolder);
+    return userFolder / "Tessarel.dat";
+#else
     return folder / "config" / "Tessarel" / "Tessarel.dat";
+#endif
 }
 
 void EditorFixture::SetUp()

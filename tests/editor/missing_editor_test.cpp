@@ -23,8 +23,10 @@ intptr_t VSTCALLBACK quietHost(AEffect*, int32_t opcode, int32_t, intptr_t, void
 TEST(MissingEditor, EffectWorksWithoutAWindow)
 {
     // Keep the user's own controller file out of it (the effect only reads).
+#if !defined(_WIN32) // Windows: the application-data folder (a throwaway Wine prefix in CI)
     setenv("HOME", "/nonexistent/tessarel-test", 1);
     setenv("XDG_CONFIG_HOME", "/nonexistent/tessarel-test", 1);
+#endif
     failNextNothrowAllocation = true;
     auto effect = std::make_unique<tessarel::Tessarel>(quietHost);
     ASSERT_FALSE(failNextNothrowAllocation.load()) << "the effect made no nothrow allocation";

@@ -26,8 +26,13 @@ public:
     {
         folder = std::filesystem::temp_directory_path() / ("tessarel-params-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
+#if defined(_WIN32)
+        // The file lies in the application-data folder, which no variable
+        // moves; the Windows test runs use a throwaway Wine prefix.
+#else
         setenv("HOME", folder.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+#endif
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
     std::filesystem::path folder;
