@@ -8,7 +8,9 @@ std::unique_ptr<PlatformWindow> createPlatformWindow(void* parent, const PixelSu
     std::unique_ptr<PlatformWindow> window;
     if (parent != nullptr) {
 #if defined(_WIN32)
+#if defined(TESSAREL_GUIKIT_WIN32)
         window = createWin32Window(parent, backBuffer, sink);
+#endif
 #else
         window = createX11Window(reinterpret_cast<uintptr_t>(parent), backBuffer, sink);
 #endif

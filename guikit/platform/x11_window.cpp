@@ -6,20 +6,68 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <mutex>
+#include <vector>
 
 #include "guikit/platform/platform_window.h"
 
 namespace tessarel::gui {
 namespace {
 
-// X errors during creation (a stale parent id) are caught instead of
-// ending the host; the handler is installed only around the creation.
-thread_local int creationErrors = 0;
-int countError(Display*, XErrorEvent*)
+// Xlib ends the process on an X error unless a handler says otherwise, and
+// the host may destroy its window (and with it ours) before it closes the
+// editor. While any of our windows exists, errors on our own connections are
+// counted per connection and otherwise ignored; errors on other connections
+// go to the handler that was installed before ours. The handler is process
+// wide by Xlib's design; the table is guarded for hosts that open editors
+// from several threads.
+struct ErrorWatch {
+    Display* display;
+    int* errors;
+};
+std::mutex watchMutex;
+std::vector<ErrorWatch> watched;
+XErrorHandler previousHandler = nullptr;
+
+int onXError(Display* display, XErrorEvent* event)
 {
-    ++creationErrors;
-    return 0;
+    XErrorHandler chained = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(watchMutex);
+        for (const ErrorWatch& w : watched) {
+            if (w.display == display) {
+                ++*w.errors;
+                return 0;
+            }
+        }
+        chained = previousHandler;
+    }
+    return chained != nullptr ? chained(display, event) : 0;
+}
+
+void watchErrors(Display* display, int* errors)
+{
+    std::lock_guard<std::mutex> lock(watchMutex);
+    if (watched.empty())
+        previousHandler = XSetErrorHandler(onXError);
+    watched.push_back({display, errors});
+}
+
+void unwatchErrors(Display* display)
+{
+    std::lock_guard<std::mutex> lock(watchMutex);
+    watched.erase(std::remove_if(watched.begin(), watched.end(),
+                                 [display](const ErrorWatch& w) { return w.display == display; }),
+                  watched.end());
+    if (watched.empty()) {
+        // Put the earlier handler back, unless someone replaced ours since.
+        const XErrorHandler current = XSetErrorHandler(previousHandler);
+        if (current != onXError)
+            XSetErrorHandler(current);
+        previousHandler = nullptr;
+    }
 }
 
 CButtonState modifierFlags(unsigned int state)
@@ -83,8 +131,10 @@ unsigned char virtualKey(KeySym sym)
 
 class X11Window final : public PlatformWindow {
 public:
-    X11Window(Display* d, Window w, GC g, XImage* i, bool direct, const PixelSurface& b, EventSink& s)
-        : display(d), window(w), gc(g), image(i), directPixels(direct), buffer(b), sink(s)
+    X11Window(Display* d, std::unique_ptr<int> errorCount, Window w, GC g, XImage* i, bool direct,
+              const PixelSurface& b, EventSink& s)
+        : display(d), errors(std::move(errorCount)), window(w), gc(g), image(i), directPixels(direct), buffer(b),
+          sink(s)
     {
     }
 
@@ -94,14 +144,17 @@ public:
             image->data = nullptr; // the back buffer is not ours to free
         XDestroyImage(image);
         XFreeGC(display, gc);
-        XDestroyWindow(display, window);
+        if (!windowGone)
+            XDestroyWindow(display, window);
+        XSync(display, False); // errors of a window already gone arrive here
+        unwatchErrors(display);
         XCloseDisplay(display);
     }
 
     void present(const CRect& area) override
     {
         const CRect r = area.intersected(CRect(0, 0, buffer.width, buffer.height));
-        if (r.isEmpty())
+        if (r.isEmpty() || windowGone)
             return;
         if (!directPixels)
             convert(r);
@@ -164,6 +217,11 @@ public:
             }
             case LeaveNotify:
                 sink.handleMouseLeft();
+                break;
+            case DestroyNotify:
+                // The host destroyed its window, and ours with it.
+                if (event.xdestroywindow.window == window)
+                    windowGone = true;
                 break;
             case KeyPress:
             case KeyRelease: {
@@ -228,7 +286,9 @@ private:
     }
 
     Display* display;
+    std::unique_ptr<int> errors;
     Window window;
+    bool windowGone = false;
     GC gc;
     XImage* image;
     bool directPixels;
@@ -246,16 +306,17 @@ std::unique_ptr<PlatformWindow> createX11Window(uintptr_t parent, const PixelSur
     if (display == nullptr)
         return nullptr;
 
-    XSync(display, False);
-    creationErrors = 0;
-    XErrorHandler previous = XSetErrorHandler(countError);
+    auto errors = std::make_unique<int>(0);
+    watchErrors(display, errors.get());
     const Window parentWindow = static_cast<Window>(parent);
     XWindowAttributes parentAttributes{};
     Window window = 0;
-    if (XGetWindowAttributes(display, parentWindow, &parentAttributes) != 0 && creationErrors == 0) {
+    const Status known = XGetWindowAttributes(display, parentWindow, &parentAttributes);
+    if (known != 0 && *errors == 0) {
         XSetWindowAttributes attributes{};
         attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                                EnterWindowMask | LeaveWindowMask | KeyPressMask | KeyReleaseMask;
+                                EnterWindowMask | LeaveWindowMask | KeyPressMask | KeyReleaseMask |
+                                StructureNotifyMask;
         attributes.background_pixel = 0;
         attributes.border_pixel = 0;
         attributes.colormap = parentAttributes.colormap;
@@ -265,11 +326,14 @@ std::unique_ptr<PlatformWindow> createX11Window(uintptr_t parent, const PixelSur
                                &attributes);
         XSync(display, False);
     }
-    XSetErrorHandler(previous);
-    if (window == 0 || creationErrors != 0) {
+    auto giveUp = [&]() -> std::unique_ptr<PlatformWindow> {
+        XSync(display, False);
+        unwatchErrors(display);
         XCloseDisplay(display); // also frees a half-made window
         return nullptr;
-    }
+    };
+    if (window == 0 || *errors != 0)
+        return giveUp();
 
     Visual* visual = parentAttributes.visual;
     const int depth = parentAttributes.depth;
@@ -302,15 +366,12 @@ std::unique_ptr<PlatformWindow> createX11Window(uintptr_t parent, const PixelSur
             }
         }
     }
-    if (image == nullptr) {
-        XDestroyWindow(display, window);
-        XCloseDisplay(display);
-        return nullptr;
-    }
+    if (image == nullptr)
+        return giveUp();
     GC gc = XCreateGC(display, window, 0, nullptr);
     XMapWindow(display, window);
     XFlush(display);
-    return std::make_unique<X11Window>(display, window, gc, image, directPixels, buffer, sink);
+    return std::make_unique<X11Window>(display, std::move(errors), window, gc, image, directPixels, buffer, sink);
 }
 
 } // namespace tessarel::gui

@@ -61,7 +61,8 @@ struct Instance {
     ~Instance()
     {
         frame.reset();
-        XDestroyWindow(hostDisplay, hostWindow);
+        if (hostWindow != 0)
+            XDestroyWindow(hostDisplay, hostWindow);
         XSync(hostDisplay, False);
     }
     Window window() const { return static_cast<Window>(frame->getSystemWindow()); }
@@ -253,6 +254,19 @@ TEST_F(X11Window, ReopeningAndAStaleParentAreSafe)
         ASSERT_TRUE(idleUntil([&] { return viewable(a); }));
         instances.clear();
     }
+    // The host destroys its window (and so ours) before closing the editor:
+    // drawing and closing afterwards must not end the process with an X error.
+    Instance& gone = open(0, 0);
+    ASSERT_TRUE(idleUntil([&] { return viewable(gone); }));
+    XDestroyWindow(host, gone.hostWindow);
+    gone.hostWindow = 0;
+    XSync(host, False);
+    gone.knob->setValue(0.9f);
+    gone.row->setStep(3, 1.0f);
+    idleFor(30);
+    gone.knob->invalid();
+    instances.clear();
+
     // A parent id the server does not know: offscreen instead of an X error.
     CFrame stale(CRect(0, 0, 720, 90), reinterpret_cast<void*>(static_cast<uintptr_t>(0x3FFFFFF)), nullptr);
     EXPECT_TRUE(stale.isOffscreen());
