@@ -15,6 +15,34 @@
 //    input (X11) is drained in pumpEvents, which the frame calls from the
 //    editor's idle; a system that calls a window procedure (Win32) may call
 //    the sink from there, on the GUI thread, and do nothing in pumpEvents.
+//
+// A Win32 implementation (platform/win32_window.cpp, createWin32Window;
+// CMake adds it and defines TESSAREL_GUIKIT_WIN32 once the file exists)
+// provides:
+//  - a child window (WS_CHILD | WS_VISIBLE) of the HWND given as parent, of
+//    the back buffer's size, with the implementation object in its user
+//    data; its window class registered once per module;
+//  - WM_PAINT: BeginPaint, then the painted part of the back buffer with
+//    SetDIBitsToDevice (BITMAPINFOHEADER 32 bpp, BI_RGB, negative height:
+//    the buffer's rows run top-down and its words are already B, G, R, x);
+//    WM_ERASEBKGND answered without erasing;
+//  - present(area): the same copy at once through GetDC/ReleaseDC;
+//  - WM_LBUTTONDOWN/MBUTTONDOWN/RBUTTONDOWN: SetCapture, then
+//    handleMouseDown with the pressed button's flag, the other held buttons
+//    (MK_*), kShift (MK_SHIFT), kControl (MK_CONTROL), kAlt
+//    (GetKeyState(VK_MENU) < 0); the *BUTTONUP messages: handleMouseUp with
+//    the released button's flag and the modifiers, ReleaseCapture when no
+//    button is held; WM_MOUSEMOVE: handleMouseMoved with the held buttons
+//    and modifiers, TrackMouseEvent(TME_LEAVE) once per entry, and
+//    WM_MOUSELEAVE: handleMouseLeft; WM_MOUSEWHEEL: the point through
+//    ScreenToClient, distance GET_WHEEL_DELTA_WPARAM / 120.0f (positive:
+//    away from the user); WM_KEYDOWN/WM_KEYUP: a VstKeyCode (virtual key
+//    as vkey::k*, else the character; vkey modifier bits) to
+//    handleKeyDown/handleKeyUp;
+//  - pumpEvents: nothing (the host's message loop calls the window
+//    procedure on the GUI thread); no SetTimer, no thread;
+//  - nativeHandle: the HWND; the destructor: DestroyWindow.
+// The toolkit itself needs no OLE.
 #include <cstdint>
 #include <memory>
 
