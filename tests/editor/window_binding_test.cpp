@@ -193,6 +193,27 @@ TEST_F(Binding, GesturesCarryParameterIndexesOnly)
     EXPECT_EQ(ended, begun);
 }
 
+TEST_F(Binding, KeysAndKnobModeFromTheHost)
+{
+    hostSet(0, 0.5f);
+    gt::click(frame(), 80, 45); // the Mix knob takes the keyboard focus
+    EXPECT_EQ(dispatch(effEditKeyDown, 0, vkey::kUp), 1);
+    EXPECT_FLOAT_EQ(param(0), 0.6f);
+    EXPECT_EQ(dispatch(effEditKeyDown, 0, vkey::kUp, nullptr, vkey::kModifierShift), 1);
+    EXPECT_FLOAT_EQ(param(0), 0.61f);
+    EXPECT_EQ(automations().back(), (Call{audioMasterAutomate, 0, param(0)}));
+
+    // Circular mode: a press on the knob's right side jumps there.
+    ASSERT_EQ(dispatch(effSetEditKnobMode, 0, kCircularMode), 1);
+    hostSet(2, 0.0f);
+    gt::drag(frame(), {567, 15}, {{567, 14}}); // straight above the centre: the middle of the arc
+    EXPECT_NEAR(param(2), 0.5f, 0.02f);
+    // Every open starts in linear mode again.
+    dispatch(effEditClose);
+    openWindow();
+    EXPECT_EQ(frame().getKnobMode(), kLinearMode);
+}
+
 // The generator state whose next draw gives `r1` and leaves `bAfter`.
 RandomState stateGiving(uint32_t r1, uint32_t bAfter)
 {
