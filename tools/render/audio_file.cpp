@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -142,8 +143,14 @@ AudioFileReader::~AudioFileReader()
 
 std::string AudioFileReader::description() const
 {
-    return majorName(info_.format) + ", " + subtypeName(sampleSubtype()) + ", " +
-           std::to_string(info_.samplerate) + " Hz, " + (info_.channels == 1 ? "mono" : "stereo");
+    std::string text = baseNameOf(path_) + ": " + majorName(info_.format) + ", " + subtypeName(sampleSubtype()) +
+                       ", " + std::to_string(info_.samplerate) + " Hz, " + (info_.channels == 1 ? "mono" : "stereo");
+    if (info_.frames > 0) {
+        char length[32];
+        std::snprintf(length, sizeof length, ", %.1f s", static_cast<double>(info_.frames) / info_.samplerate);
+        text += length;
+    }
+    return text;
 }
 
 template <typename Sample>

@@ -30,13 +30,17 @@ constexpr Colour kBarLine{118, 122, 136};
 constexpr Colour kBeatLine{196, 199, 210};
 constexpr Colour kStepLine{214, 217, 226};
 constexpr Colour kZeroLine{180, 183, 194};
-constexpr Colour kInput{196, 201, 214};
-constexpr Colour kOutput{36, 104, 196};
+constexpr Colour kInput{200, 205, 217};
+constexpr Colour kInputRms{160, 166, 182};
+constexpr Colour kOutput{70, 136, 222};
+constexpr Colour kOutputRms{22, 72, 150};
 constexpr Colour kGain{232, 86, 24};
 constexpr Colour kStepOn{255, 208, 150};
 constexpr Colour kStepOff{226, 229, 236};
 constexpr Colour kStepOnText{120, 56, 0};
 constexpr Colour kStepOffText{150, 154, 166};
+
+constexpr double kMinStepPixels = 3.0; // narrower steps get no cells and a mean gain line
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
@@ -47,7 +51,9 @@ PlotColumn emptyColumn()
         c.inMin[ch] = c.outMin[ch] = c.gainMin[ch] = kInf;
         c.inMax[ch] = c.outMax[ch] = c.gainMax[ch] = -kInf;
         c.gainLast[ch] = 0.0f;
+        c.inSquares[ch] = c.outSquares[ch] = c.gainSum[ch] = 0.0;
     }
+    c.frames = 0;
     return c;
 }
 
@@ -61,7 +67,11 @@ void merge(PlotColumn& into, const PlotColumn& c)
         into.gainMin[ch] = std::min(into.gainMin[ch], c.gainMin[ch]);
         into.gainMax[ch] = std::max(into.gainMax[ch], c.gainMax[ch]);
         into.gainLast[ch] = c.gainLast[ch];
+        into.inSquares[ch] += c.inSquares[ch];
+        into.outSquares[ch] += c.outSquares[ch];
+        into.gainSum[ch] += c.gainSum[ch];
     }
+    into.frames += c.frames;
 }
 
 // Non-finite samples (a misbehaving plug-in) must not poison the picture.
@@ -175,7 +185,7 @@ void drawStepCells(Canvas& canvas, const TimeAxis& axis, const StepGrid& grid, c
         return;
     }
     const double pixelsPerStep = axis.pixelsPerBeat() / grid.stepsPerQuarter;
-    if (pixelsPerStep < 3.0) {
+    if (pixelsPerStep < kMinStepPixels) {
         canvas.text(kLeft + 6, top + 6, "steps too short to draw at this length", kFaintText);
         return;
     }
@@ -214,13 +224,16 @@ void drawStepCells(Canvas& canvas, const TimeAxis& axis, const StepGrid& grid, c
     }
 }
 
-void drawWaves(Canvas& canvas, const PlotRecorder& recorder, const Lane& lane, float peak)
+// Peaks as light bands with the RMS level darker inside; the gain as a
+// line while single steps are wide enough to see, else its mean per pixel
+// (how far the gate stood open there on average).
+void drawWaves(Canvas& canvas, const PlotRecorder& recorder, const Lane& lane, float peak, bool meanGain)
 {
     const int mid = (lane.waveTop + lane.waveBottom) / 2;
     const double half = (lane.waveBottom - lane.waveTop) / 2.0 - 2.0;
-    auto yOf = [&](float v) { return static_cast<int>(std::lround(mid - v / peak * half)); };
-    auto yOfGain = [&](float g) {
-        const double clamped = std::clamp(static_cast<double>(g), 0.0, 1.0);
+    auto yOf = [&](double v) { return static_cast<int>(std::lround(mid - v / peak * half)); };
+    auto yOfGain = [&](double g) {
+        const double clamped = std::clamp(g, 0.0, 1.0);
         return static_cast<int>(std::lround(lane.waveBottom - 3 - clamped * (lane.waveBottom - lane.waveTop - 6)));
     };
     canvas.horizontalLine(kLeft, kLeft + kPlotWidth - 1, mid, kZeroLine);
@@ -233,19 +246,33 @@ void drawWaves(Canvas& canvas, const PlotRecorder& recorder, const Lane& lane, f
         const int64_t first = frames * x / kPlotWidth;
         const int64_t last = std::max(first + 1, frames * (x + 1) / kPlotWidth);
         const PlotColumn c = recorder.range(first, last);
-        if (c.inMin[ch] > c.inMax[ch])
+        if (c.frames <= 0)
             continue;
-        canvas.verticalLine(kLeft + x, yOf(c.inMax[ch]), yOf(c.inMin[ch]), kInput);
-        canvas.verticalLine(kLeft + x, yOf(c.outMax[ch]), yOf(c.outMin[ch]), kOutput);
-        if (recorder.hasGain()) {
-            int y0 = yOfGain(c.gainMax[ch]), y1 = yOfGain(c.gainMin[ch]);
-            if (previousGain >= 0) { // join to the previous column without a gap
-                y0 = std::min(y0, previousGain);
-                y1 = std::max(y1, previousGain);
-            }
-            canvas.verticalLine(kLeft + x, y0 - 1, y1 + 1, kGain);
-            previousGain = yOfGain(c.gainLast[ch]);
+        const double n = static_cast<double>(c.frames);
+        const double inRms = std::sqrt(c.inSquares[ch] / n), outRms = std::sqrt(c.outSquares[ch] / n);
+        const int px = kLeft + x;
+        canvas.verticalLine(px, yOf(c.inMax[ch]), yOf(c.inMin[ch]), kInput);
+        canvas.verticalLine(px, yOf(std::min<double>(inRms, c.inMax[ch])), yOf(std::max<double>(-inRms, c.inMin[ch])),
+                            kInputRms);
+        canvas.verticalLine(px, yOf(c.outMax[ch]), yOf(c.outMin[ch]), kOutput);
+        canvas.verticalLine(px, yOf(std::min<double>(outRms, c.outMax[ch])),
+                            yOf(std::max<double>(-outRms, c.outMin[ch])), kOutputRms);
+        if (!recorder.hasGain())
+            continue;
+        int y0 = 0, y1 = 0, last_ = 0;
+        if (meanGain) {
+            y0 = y1 = last_ = yOfGain(c.gainSum[ch] / n);
+        } else {
+            y0 = yOfGain(c.gainMax[ch]);
+            y1 = yOfGain(c.gainMin[ch]);
+            last_ = yOfGain(c.gainLast[ch]);
         }
+        if (previousGain >= 0) { // join to the previous column without a gap
+            y0 = std::min(y0, previousGain);
+            y1 = std::max(y1, previousGain);
+        }
+        canvas.verticalLine(px, y0 - 1, y1 + 1, kGain);
+        previousGain = last_;
     }
 }
 
@@ -257,8 +284,10 @@ void drawTimeAxis(Canvas& canvas, const TimeAxis& axis, int top)
     }
     // Bar numbers (bar 1 starts at beat 0), spaced so that they never touch.
     const double ppb = axis.pixelsPerBeat();
+    const double lastBar = std::floor(axis.endBeat() / 4.0) + 1.0;
+    const int labelWidth = Canvas::textWidth("bar " + format("%.0f", std::max(lastBar, 1.0 - axis.startBeat / 4.0)), 2) + 14;
     int labelEvery = 1;
-    while (labelEvery * 4 * ppb < 64.0 && labelEvery < (1 << 20))
+    while (labelEvery * 4 * ppb < labelWidth && labelEvery < (1 << 20))
         labelEvery *= 2;
     for (double bar = std::ceil(axis.startBeat / 4.0); bar * 4.0 <= axis.endBeat(); bar += 1.0) {
         if (floorMod(bar, labelEvery) != 0.0)
@@ -283,25 +312,27 @@ void drawTimeAxis(Canvas& canvas, const TimeAxis& axis, int top)
     }
 }
 
-void drawLegend(Canvas& canvas, int right, int y, bool gain)
+void drawLegend(Canvas& canvas, int right, int y, bool gain, bool meanGain)
 {
     struct Item {
-        Colour colour;
+        Colour outer, inner;
         const char* name;
         bool line;
     };
-    std::vector<Item> items = {{kInput, "input", false}, {kOutput, "output", false}};
+    std::vector<Item> items = {{kInput, kInputRms, "input", false}, {kOutput, kOutputRms, "output", false}};
     if (gain)
-        items.push_back({kGain, "gain (0..1)", true});
+        items.push_back({kGain, kGain, meanGain ? "mean gain (0..1)" : "gain (0..1)", true});
     int x = right;
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         x -= Canvas::textWidth(it->name, 2);
         canvas.text(x, y, it->name, kText, 2);
         x -= 26;
-        if (it->line)
-            canvas.fill(x, y + 6, x + 20, y + 9, it->colour);
-        else
-            canvas.fill(x, y, x + 20, y + 14, it->colour);
+        if (it->line) {
+            canvas.fill(x, y + 6, x + 20, y + 9, it->outer);
+        } else { // peak band with the RMS level inside
+            canvas.fill(x, y, x + 20, y + 14, it->outer);
+            canvas.fill(x, y + 4, x + 20, y + 10, it->inner);
+        }
         x -= 24;
     }
 }
@@ -343,13 +374,17 @@ void PlotRecorder::add(const Sample* inLeft, const Sample* inRight, const Sample
             c.inMax[ch] = std::max(c.inMax[ch], in[ch]);
             c.outMin[ch] = std::min(c.outMin[ch], out[ch]);
             c.outMax[ch] = std::max(c.outMax[ch], out[ch]);
+            c.inSquares[ch] += static_cast<double>(in[ch]) * in[ch];
+            c.outSquares[ch] += static_cast<double>(out[ch]) * out[ch];
         }
+        ++c.frames;
         if (gainLeft != nullptr && gainRight != nullptr) {
             const float g[2] = {finite(gainLeft[i]), finite(gainRight[i])};
             for (int ch = 0; ch < 2; ++ch) {
                 c.gainMin[ch] = std::min(c.gainMin[ch], g[ch]);
                 c.gainMax[ch] = std::max(c.gainMax[ch], g[ch]);
                 c.gainLast[ch] = g[ch];
+                c.gainSum[ch] += g[ch];
             }
         }
     }
@@ -394,8 +429,12 @@ void writePlot(const std::string& path, const PlotRecorder& recorder, const Plot
     const int height = headerHeight + 2 * laneHeight + kLaneGap + kAxisHeight;
     Canvas canvas(kWidth, height, kBackground);
 
+    const TimeAxis axis{recorder.frames(), labels.sampleRate, labels.bpm, labels.startBeat};
+    const double stepsPerQuarter = labels.grid.known ? labels.grid.stepsPerQuarter : 4.0;
+    const bool meanGain = axis.pixelsPerBeat() / stepsPerQuarter < kMinStepPixels;
+
     canvas.text(kLeft, kTop, labels.title, kText, 2);
-    drawLegend(canvas, kLeft + kPlotWidth, kTop, recorder.hasGain());
+    drawLegend(canvas, kLeft + kPlotWidth, kTop, recorder.hasGain(), meanGain);
     for (size_t i = 0; i < labels.captions.size(); ++i)
         canvas.text(kLeft, kTop + 26 + 18 * static_cast<int>(i), labels.captions[i], kFaintText, 2);
 
@@ -412,13 +451,12 @@ void writePlot(const std::string& path, const PlotRecorder& recorder, const Plot
     }
     peak = peak > 1e-6f ? peak * 1.05f : 1.0f;
 
-    const TimeAxis axis{recorder.frames(), labels.sampleRate, labels.bpm, labels.startBeat};
     for (int ch = 0; ch < 2; ++ch) {
         const int top = headerHeight + ch * (laneHeight + kLaneGap);
         const Lane lane{ch, top, top + kStripHeight, top + laneHeight};
         canvas.fill(kLeft, lane.waveTop, kLeft + kPlotWidth, lane.waveBottom, kLaneBackground);
         drawGridLines(canvas, axis, labels.grid, lane.waveTop, lane.waveBottom - 1);
-        drawWaves(canvas, recorder, lane, peak);
+        drawWaves(canvas, recorder, lane, peak, meanGain);
         drawStepCells(canvas, axis, labels.grid, lane);
 
         canvas.text(14, lane.waveTop + kWaveHeight / 2 - 14, ch == 0 ? "L" : "R", kText, 4);

@@ -15,6 +15,8 @@ struct PlotColumn {
     float inMin[2], inMax[2];
     float outMin[2], outMax[2];
     float gainMin[2], gainMax[2], gainLast[2];
+    double inSquares[2], outSquares[2], gainSum[2]; // for RMS levels and the mean gain
+    int64_t frames;
 };
 
 class PlotRecorder {
