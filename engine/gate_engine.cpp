@@ -67,7 +67,11 @@ template <typename Sample, bool Linked>
 void GateEngine::run(const GateParams& params, double increment, const Sample* const* inputs,
                      Sample* const* outputs, int32_t frames)
 {
-    const double r = 1.0 / static_cast<double>(frames);
+    if (frames != reciprocalFrames) { // hosts mostly repeat one block size
+        reciprocal = 1.0 / static_cast<double>(frames);
+        reciprocalFrames = frames;
+    }
+    const double r = reciprocal;
     const double adjustStep = (static_cast<double>(params.activeAdjust.load(kRelaxed)) - currentAdjust) * r;
     const double mixStep = (static_cast<double>(params.activeMix.load(kRelaxed)) - currentMix) * r;
     // While Adjust holds still, its quotients are the same on every sample.
@@ -100,7 +104,11 @@ struct LoopState {
 };
 
 struct Segment {
-    double pairStart, pairEnd, split;
+    double pairStart, split;
+    // The step ends when p - pairStart reaches this: the split on the even
+    // step, 2 (the end of the pair) on the odd one. p - pairStart is exact
+    // inside the pair, so the test equals StepClock::advance's.
+    double limit;
     double t; // time in step of the segment's first sample
     bool odd;
     double scaleL, offsetL, scaleR, offsetR;
@@ -144,13 +152,13 @@ template <typename Sample, bool Linked, bool SteadyAdjust, GateKind KindL, GateK
         p = p + k.increment;
         ++i;
 
-        if (i == k.frames || p >= g.pairEnd)
+        if (i == k.frames)
             break;
         t = p - g.pairStart;
+        if (t >= g.limit)
+            break;
         if (g.odd)
             t = t - g.split;
-        else if (t >= g.split)
-            break;
         if (params.tablesPublished.load(kRelaxed) != g.version) [[unlikely]]
             break;
     }
@@ -214,8 +222,11 @@ void GateEngine::loop(const GateParams& params, double increment, double adjustS
     const StepSnapshot& steps = snapshot;
 
     LoopState<Sample> s{clock.stepPosition, gainLeft, gainRight, currentMix, currentAdjust, 0};
-    const BlockConstants k{increment, gainSmoothing, mixStep, adjustStep,
-                           SteadyAdjust ? adjustQuotients(currentAdjust) : AdjustQuotients{}, frames};
+    if (SteadyAdjust && !(quotientsAdjust == currentAdjust)) {
+        quotients = adjustQuotients(currentAdjust);
+        quotientsAdjust = currentAdjust;
+    }
+    const BlockConstants k{increment, gainSmoothing, mixStep, adjustStep, quotients, frames};
 
     while (s.i < frames) {
         // One load per sample tells whether any per-sample input changed.
@@ -230,10 +241,10 @@ void GateEngine::loop(const GateParams& params, double increment, double adjustS
         const int32_t pair = static_cast<int32_t>(p) & pairMask;
         Segment g;
         g.pairStart = static_cast<double>(pair);
-        g.pairEnd = g.pairStart + 2.0;
         g.split = steps.swingSplit;
         g.t = p - g.pairStart;
         g.odd = g.t >= g.split;
+        g.limit = g.odd ? 2.0 : g.split;
         if (g.odd)
             g.t = g.t - g.split;
         const int sL = pair + static_cast<int>(g.odd);

@@ -57,6 +57,12 @@ private:
     [[gnu::noinline]] void refreshSnapshot(const GateParams& params);
 
     double sampleRate_ = 0.0;
+    // 1.0 / n for the last block size, and the shapes' quotients for the
+    // last steady Adjust value: the same numbers, formed once.
+    int32_t reciprocalFrames = 0;
+    double reciprocal = 0.0;
+    double quotientsAdjust = -1.0;
+    AdjustQuotients quotients;
     // The per-sample inputs, refreshed when a parameter change is published.
     StepSnapshot snapshot;
 };

@@ -21,7 +21,13 @@ constexpr double kStereoLength = 16.0;
 // x reduced into [0, length) by a floored modulo; exact, whatever the size of x.
 inline double wrapIntoPattern(double x, double length)
 {
-    double r = std::fmod(x, length);
+    // length is a power of two: x / length and whole multiples of it are
+    // exact, so below 2^52 truncation gives fmod's exact remainder cheaply.
+    double r;
+    if (std::fabs(x) < 4503599627370496.0)
+        r = x - static_cast<double>(static_cast<int64_t>(x * (1.0 / length))) * length;
+    else
+        r = std::fmod(x, length);
     if (r < 0.0)
         r += length;
     if (r >= length) // a tiny negative remainder rounds up to length

@@ -32,6 +32,18 @@ void computeTables(LocalTables& out, double x, uint32_t gates, uint32_t ties, ui
 
     const uint32_t mask = ties & gates;
     auto len = [&](int k) { return (k & 1) == 0 ? lenEven : lenOdd; };
+    // Each time a run grows, its entries are rewritten from its start with
+    // the new sum, so the entries that remain are those of the run's last
+    // step: one walk when the run ends gives the same values in linear time.
+    auto writeRun = [&](int runStart, int runEnd, double sum) {
+        const double r = 1.0 / sum;
+        double c = 0.0;
+        for (int m = runStart; m <= runEnd; ++m) {
+            out.scale[m] = r;
+            out.offset[m] = c * r;
+            c = c + len(m);
+        }
+    };
     auto scanRange = [&](int first, int last) {
         double sum = 0.0;
         int runStart = -1;
@@ -40,18 +52,15 @@ void computeTables(LocalTables& out, double x, uint32_t gates, uint32_t ties, ui
                 if (runStart < 0)
                     runStart = k;
                 sum = sum + len(k);
-                const double r = 1.0 / sum;
-                double c = 0.0;
-                for (int m = runStart; m <= k; ++m) {
-                    out.scale[m] = r;
-                    out.offset[m] = c * r;
-                    c = c + len(m);
-                }
             } else {
+                if (runStart >= 0)
+                    writeRun(runStart, k - 1, sum);
                 sum = 0.0;
                 runStart = -1;
             }
         }
+        if (runStart >= 0)
+            writeRun(runStart, last, sum);
     };
     if ((flags & kFlagLink) != 0) {
         scanRange(0, 31);
