@@ -7,6 +7,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -131,10 +132,10 @@ unsigned char virtualKey(KeySym sym)
 
 class X11Window final : public PlatformWindow {
 public:
-    X11Window(Display* d, std::unique_ptr<int> errorCount, Window w, GC g, XImage* i, bool direct,
+    X11Window(Display* d, std::unique_ptr<int> errorCount, Window p, Window w, GC g, XImage* i, bool direct,
               const PixelSurface& b, EventSink& s)
-        : display(d), errors(std::move(errorCount)), window(w), gc(g), image(i), directPixels(direct), buffer(b),
-          sink(s)
+        : display(d), errors(std::move(errorCount)), parent(p), window(w), gc(g), image(i), directPixels(direct),
+          buffer(b), sink(s)
     {
     }
 
@@ -237,11 +238,20 @@ public:
                     ((state & ShiftMask) ? vkey::kModifierShift : 0) |
                     ((state & Mod1Mask) ? vkey::kModifierAlternate : 0) |
                     ((state & ControlMask) ? vkey::kModifierControl : 0));
-                if (key.virt != 0 || key.character != 0) {
-                    if (event.type == KeyPress)
-                        sink.handleKeyDown(key);
-                    else
-                        sink.handleKeyUp(key);
+                const bool press = event.type == KeyPress;
+                const unsigned int code = event.xkey.keycode & 0xFFu;
+                bool used = false;
+                if (key.virt != 0 || key.character != 0)
+                    used = press ? sink.handleKeyDown(key) : sink.handleKeyUp(key);
+                // Keys the window does not use belong to the host (its
+                // shortcuts): hand them on to its window; a release only
+                // when its press went there too.
+                const bool forwardIt = !used && !windowGone && (press || forwardedKeys.test(code));
+                forwardedKeys.set(code, press && forwardIt);
+                if (forwardIt) {
+                    XEvent forward = event;
+                    forward.xkey.window = parent;
+                    XSendEvent(display, parent, True, press ? KeyPressMask : KeyReleaseMask, &forward);
                 }
                 break;
             }
@@ -287,8 +297,10 @@ private:
 
     Display* display;
     std::unique_ptr<int> errors;
+    Window parent;
     Window window;
     bool windowGone = false;
+    std::bitset<256> forwardedKeys;
     GC gc;
     XImage* image;
     bool directPixels;
@@ -371,7 +383,7 @@ std::unique_ptr<PlatformWindow> createX11Window(uintptr_t parent, const PixelSur
     GC gc = XCreateGC(display, window, 0, nullptr);
     XMapWindow(display, window);
     XFlush(display);
-    return std::make_unique<X11Window>(display, std::move(errors), window, gc, image, directPixels, buffer, sink);
+    return std::make_unique<X11Window>(display, std::move(errors), parentWindow, window, gc, image, directPixels, buffer, sink);
 }
 
 } // namespace tessarel::gui

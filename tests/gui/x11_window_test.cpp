@@ -19,6 +19,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 using namespace guitest;
 
@@ -230,6 +231,28 @@ TEST_F(X11Window, RealClicksDragsAndWheelReachTheRightInstance)
     button(5, false);
     ASSERT_TRUE(idleUntil([&] { return a.knob->getValue() < 0.51f; }));
     EXPECT_NEAR(b.knob->getValue(), 0.0f, 0.0f);
+
+    // Keys go to the control that began the last edit (the knob). A key it
+    // does not use goes on to the host's window.
+    XSelectInput(host, a.hostWindow, KeyPressMask);
+    XSync(host, False);
+    moveTo(80, 40);
+    const float before = a.knob->getValue();
+    XTestFakeKeyEvent(host, XKeysymToKeycode(host, XK_Up), True, CurrentTime);
+    XTestFakeKeyEvent(host, XKeysymToKeycode(host, XK_Up), False, CurrentTime);
+    XSync(host, False);
+    ASSERT_TRUE(idleUntil([&] { return a.knob->getValue() > before + 0.05f; }));
+    EXPECT_NEAR(a.knob->getValue(), before + 0.1f, 1e-5);
+    XTestFakeKeyEvent(host, XKeysymToKeycode(host, XK_space), True, CurrentTime);
+    XTestFakeKeyEvent(host, XKeysymToKeycode(host, XK_space), False, CurrentTime);
+    XSync(host, False);
+    bool hostGotSpace = false;
+    ASSERT_TRUE(idleUntil([&] {
+        XEvent e;
+        while (XCheckWindowEvent(host, a.hostWindow, KeyPressMask, &e))
+            hostGotSpace = hostGotSpace || XLookupKeysym(&e.xkey, 0) == XK_space;
+        return hostGotSpace;
+    }));
 
     // Hover: the observer hears the control under the pointer.
     moveTo(560, 45);
