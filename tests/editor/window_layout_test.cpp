@@ -221,6 +221,19 @@ TEST_F(Window, DeletingTheEffectWithTheWindowOpenClosesItFirst)
     SUCCEED();
 }
 
+TEST_F(Window, ClosingWithTheAboutViewShown)
+{
+    openWindow();
+    gt::click(frame(), 300, 45);
+    ASSERT_TRUE(controlOf<CSplashScreen>(1011)->isSplashShown());
+    idle();
+    dispatch(effEditClose); // the about view goes with the window (ASan)
+    openWindow();
+    EXPECT_FALSE(controlOf<CSplashScreen>(1011)->isSplashShown());
+    gt::click(frame(), 300, 45);
+    effect.reset();
+}
+
 TEST_F(Window, ParameterChangesFromAnotherThreadWhileTheWindowComesAndGoes)
 {
     std::atomic<bool> stop{false};
