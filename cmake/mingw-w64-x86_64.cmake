@@ -20,12 +20,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Programs and libraries carry the C++ and GCC run-times and winpthread
-# inside, so that they need no MinGW DLL next to them.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
-
 # Test programs run under Wine; test discovery happens when ctest runs, so
 # that building needs no Wine prefix.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)

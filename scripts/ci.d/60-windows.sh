@@ -80,7 +80,9 @@ wineserver -p || fail "cannot start wineserver"
 wineboot -i </dev/null >/dev/null 2>&1 || true
 
 note "test suites as Windows programs"
-if ! ctest --test-dir "$win" -j "$(nproc)" --output-on-failure --timeout 120 >"$work/ctest.log" 2>&1; then
+# One at a time: on Windows every suite shares the one per-user file of the
+# prefix (on Linux each moves HOME to a folder of its own).
+if ! ctest --test-dir "$win" --output-on-failure --timeout 120 >"$work/ctest.log" 2>&1; then
   tr -d '\r' <"$work/ctest.log" | grep -v '^ *[0-9]*/[0-9]* Test *#.*Passed' | tail -n 150
   fail "Windows tests failed"
 fi
