@@ -94,13 +94,6 @@ std::unique_ptr<AudioSource> openSource(const Options& o)
     return std::make_unique<AudioFileReader>(o.input);
 }
 
-std::string secondsText(int64_t frames, double sampleRate)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(frames) / sampleRate);
-    return text;
-}
-
 PlotLabels plotLabels(PluginInstance& plugin, const Options& o, const AudioSource& source, const StepGrid& grid)
 {
     PlotLabels labels;
@@ -165,7 +158,7 @@ void render(const Options& o, const std::shared_ptr<PluginLibrary>& library, Plu
     writer.commit();
     if (!o.quiet) {
         std::fprintf(stderr, "%s: wrote %s (%s, stereo, %s, %.0f Hz)%s%s\n", kProgram, o.output.c_str(),
-                     secondsText(frames, source.sampleRate()).c_str(), formatDescription(format).c_str(),
+                     durationText(frames, source.sampleRate()).c_str(), formatDescription(format).c_str(),
                      source.sampleRate(), plugin.numPrograms() > 0 ? " with " : "", programCaption(plugin).c_str());
     }
     if (recorder) {

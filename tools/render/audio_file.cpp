@@ -145,11 +145,8 @@ std::string AudioFileReader::description() const
 {
     std::string text = baseNameOf(path_) + ": " + majorName(info_.format) + ", " + subtypeName(sampleSubtype()) +
                        ", " + std::to_string(info_.samplerate) + " Hz, " + (info_.channels == 1 ? "mono" : "stereo");
-    if (info_.frames > 0) {
-        char length[32];
-        std::snprintf(length, sizeof length, ", %.1f s", static_cast<double>(info_.frames) / info_.samplerate);
-        text += length;
-    }
+    if (info_.frames >= 0)
+        text += ", " + durationText(info_.frames, info_.samplerate);
     return text;
 }
 

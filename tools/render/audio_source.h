@@ -2,6 +2,7 @@
 // Where the audio to be processed comes from (a file or the demo, always
 // delivered as two channels in blocks) and where the result goes.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace tessarel::render {
@@ -21,6 +22,15 @@ public:
     virtual int sampleSubtype() const = 0;
     virtual std::string description() const = 0;
 };
+
+// "8.0 s", or "0.023 s" for short ones.
+inline std::string durationText(int64_t frames, double sampleRate)
+{
+    const double seconds = static_cast<double>(frames) / sampleRate;
+    char text[32];
+    std::snprintf(text, sizeof text, seconds < 1.0 ? "%.3f s" : "%.1f s", seconds);
+    return text;
+}
 
 // Where the processed audio goes, block by block.
 class AudioSink {

@@ -76,7 +76,7 @@ int Canvas::textWidth(const std::string& s, int scale)
 
 int Canvas::textHeight(int scale)
 {
-    return kGlyphHeight * scale;
+    return kCapHeight * scale;
 }
 
 void Canvas::text(int x, int y, const std::string& s, Colour c, int scale)

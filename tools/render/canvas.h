@@ -27,7 +27,7 @@ public:
     // Text in the 5 x 7 font at `scale`; (x, y) is the top left corner.
     void text(int x, int y, const std::string& s, Colour c, int scale = 1);
     static int textWidth(const std::string& s, int scale = 1);
-    static int textHeight(int scale = 1);
+    static int textHeight(int scale = 1); // above the baseline
 
     // Throws RenderError when the file cannot be written.
     void writePng(const std::string& path) const;

@@ -98,7 +98,7 @@ Rendering
   --double             process in 64-bit floating point
   --bits B             output samples: 8 16 24 32 (integer), 32f 64f (float)
   --plot FILE.png      draw input, output, gate gain and the step grid
-  --quiet              no progress bar
+  --quiet              no progress bar and no summary lines
 Demo source (--demo)
   --bars N             length in 4/4 bars (default 4)
   --sample-rate HZ     sample rate (default 44100)

@@ -39,7 +39,7 @@ StepGrid readStepGrid(PluginInstance& plugin)
     if (rate < 0 || swing < 0 || link < 0)
         return grid;
     grid.rate = plugin.parameterDisplay(rate);
-    grid.swing = plugin.parameterDisplay(swing);
+    grid.swing = plugin.parameterDisplay(swing) + plugin.parameterLabel(swing);
     grid.link = plugin.parameterDisplay(link);
     if (shape >= 0)
         grid.shape = plugin.parameterDisplay(shape);
