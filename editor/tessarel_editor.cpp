@@ -77,8 +77,8 @@ bool TessarelEditor::open(void* parentWindow)
     AEffGUIEditor::open(parentWindow); // closes a window still open
     try {
         build(parentWindow);
-    } catch (const std::bad_alloc&) {
-        tearDown(); // no window rather than a crash in the host
+    } catch (...) {
+        tearDown(); // out of memory: no window rather than an exception into the host
         return false;
     }
     controlsLive.store(true, std::memory_order_seq_cst);
