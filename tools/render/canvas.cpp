@@ -29,12 +29,6 @@ void Canvas::pixel(int x, int y, Colour c)
     p[2] = c.b;
 }
 
-Colour Canvas::at(int x, int y) const
-{
-    const uint8_t* p = &rgb_[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 3];
-    return Colour{p[0], p[1], p[2]};
-}
-
 void Canvas::fill(int x0, int y0, int x1, int y1, Colour c)
 {
     x0 = std::max(x0, 0);

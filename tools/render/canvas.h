@@ -17,7 +17,6 @@ public:
     int height() const { return height_; }
 
     void pixel(int x, int y, Colour c);
-    Colour at(int x, int y) const;
     // Rectangle [x0, x1) x [y0, y1), clipped to the picture.
     void fill(int x0, int y0, int x1, int y1, Colour c);
     void verticalLine(int x, int y0, int y1, Colour c);
