@@ -123,7 +123,10 @@ TEST_F(WorkingCopy, StepTablesFollowEveryParameterChange)
 
 TEST_F(WorkingCopy, EditorHearsAcceptedChangesWithTheClampedValue)
 {
-    auto* editor = new RecordingEditor(effect.get()); // owned by the effect from here on
+    // The recording editor takes the place of the effect's own one and is
+    // owned by the effect from here on.
+    std::unique_ptr<AEffEditor> own(effect->getEditor());
+    auto* editor = new RecordingEditor(effect.get());
     EXPECT_EQ(effect->getEditor(), editor);
     effect->setParameter(71, 1.0f);
     effect->setParameter(-1, 1.0f);
