@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <fstream>
@@ -196,7 +197,7 @@ TEST_F(RenderCli, FailuresSayWhatToDoOnOneLineAndLeaveNoOutput)
         const char* message;
     };
     const std::string in = at("in.wav"), out = at("out.wav");
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {{at("missing.wav"), out}, 1, "cannot read"},
         {{at("notes.txt"), out}, 1, "as audio"},
         {{at("folder"), out}, 1, "is a folder"},
@@ -234,6 +235,13 @@ TEST_F(RenderCli, FailuresSayWhatToDoOnOneLineAndLeaveNoOutput)
         {{"--demo", in, out}, 2, "give only OUT"},
         {{"--demo"}, 2, "--demo needs OUT"},
     };
+    std::vector<std::string> expectedEntries = {"folder", "in.wav", "junk.fxp", "link.wav", "notes.txt", "other.fxb"};
+    if (geteuid() != 0) { // permissions do not stop root
+        writeAudio(at("locked.wav"), kWav16, 2, kRate, 100, tone);
+        chmod(at("locked.wav").c_str(), 0);
+        cases.push_back({{at("locked.wav"), out}, 1, "check the file's permissions"});
+        expectedEntries.insert(expectedEntries.begin() + 4, "locked.wav");
+    }
     for (const Case& c : cases) {
         std::string line;
         for (const std::string& a : c.args)
@@ -246,8 +254,7 @@ TEST_F(RenderCli, FailuresSayWhatToDoOnOneLineAndLeaveNoOutput)
         ASSERT_FALSE(r.err.empty());
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err; // one line
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(scratch.entries(), (std::vector<std::string>{"folder", "in.wav", "junk.fxp", "link.wav",
-                                                               "notes.txt", "other.fxb"}));
+        EXPECT_EQ(scratch.entries(), expectedEntries);
     }
 }
 

@@ -75,8 +75,11 @@ std::string fourCharText(int32_t code)
 
 PluginLibrary::PluginLibrary(const std::string& path) : path_(path)
 {
+    // A bare file name means the file here, not a search of the system's
+    // library folders.
+    const std::string where = path.find('/') == std::string::npos ? "./" + path : path;
     dlerror();
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    handle_ = dlopen(where.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) {
         const char* why = dlerror();
         throw RenderError("cannot load the plug-in " + path + " (" + (why ? why : "unknown reason") +
@@ -112,6 +115,7 @@ PluginLibrary::~PluginLibrary()
 PluginInstance::PluginInstance(std::shared_ptr<PluginLibrary> library) : library_(std::move(library))
 {
     directory_ = folderOf(library_->path());
+    time_ = timeAt(0); // in case the plug-in asks before processing starts
     constructing = this;
     AEffect* effect = library_->entry()(&PluginInstance::hostCallback);
     constructing = nullptr;
@@ -257,6 +261,7 @@ void PluginInstance::configure(double sampleRate, int32_t maxBlock)
 {
     transport_.sampleRate = sampleRate;
     maxBlock_ = maxBlock;
+    time_ = timeAt(0);
     dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
     dispatch(effSetBlockSize, 0, maxBlock);
 }
