@@ -130,13 +130,16 @@ void render(const Options& o, const std::shared_ptr<PluginLibrary>& library, Plu
     transport.playing = !o.stopped;
 
     // The plot's gain line comes from a second instance with the same
-    // settings fed a constant 1.0: its output is the gain itself.
+    // settings fed a constant 1.0: its output is the gain itself. Only a
+    // gate has a gain to show; other plug-ins get the waveforms alone.
     std::unique_ptr<PluginInstance> probe;
     std::unique_ptr<PlotRecorder> recorder;
     if (!o.plot.empty()) {
-        probe = std::make_unique<PluginInstance>(library);
-        probe->configure(source.sampleRate(), o.block);
-        applySettings(*probe, o);
+        if (!readStepGrid(plugin).rate.empty()) {
+            probe = std::make_unique<PluginInstance>(library);
+            probe->configure(source.sampleRate(), o.block);
+            applySettings(*probe, o);
+        }
         recorder = std::make_unique<PlotRecorder>(source.totalFrames(), plotColumns());
     }
 

@@ -31,6 +31,7 @@ constexpr SubtypeName kSubtypeNames[] = {
     {SF_FORMAT_PCM_S8, "8-bit"},   {SF_FORMAT_PCM_U8, "8-bit"},    {SF_FORMAT_PCM_16, "16-bit"},
     {SF_FORMAT_PCM_24, "24-bit"},  {SF_FORMAT_PCM_32, "32-bit"},   {SF_FORMAT_FLOAT, "32-bit float"},
     {SF_FORMAT_DOUBLE, "64-bit float"}, {SF_FORMAT_VORBIS, "Vorbis"}, {SF_FORMAT_OPUS, "Opus"},
+    {SF_FORMAT_MPEG_LAYER_III, "MP3"},
 };
 
 const char* subtypeName(int subtype)
@@ -203,6 +204,7 @@ int outputFormatFor(const std::string& path, SampleDepth depth, int sourceSubtyp
         {"aiff", {SF_FORMAT_AIFF, 0}},   {"aifc", {SF_FORMAT_AIFF, 0}},  {"flac", {SF_FORMAT_FLAC, 0}},
         {"ogg", {SF_FORMAT_OGG, SF_FORMAT_VORBIS}}, {"oga", {SF_FORMAT_OGG, SF_FORMAT_VORBIS}},
         {"opus", {SF_FORMAT_OGG, SF_FORMAT_OPUS}},  {"caf", {SF_FORMAT_CAF, 0}}, {"w64", {SF_FORMAT_W64, 0}},
+        {"mp3", {SF_FORMAT_MPEG, SF_FORMAT_MPEG_LAYER_III}},
     };
     const std::string ext = extensionOf(path);
     const auto it = containers.find(ext);

@@ -178,6 +178,8 @@ void drawGridLines(Canvas& canvas, const TimeAxis& axis, const StepGrid& grid, i
 void drawStepCells(Canvas& canvas, const TimeAxis& axis, const StepGrid& grid, const Lane& lane)
 {
     const int top = lane.stripTop, bottom = lane.stripTop + kStripHeight - 4;
+    if (grid.rate.empty()) // a plug-in without steps
+        return;
     canvas.fill(kLeft, top, kLeft + kPlotWidth, bottom, kLaneBackground);
     if (!grid.known || axis.frames <= 0) {
         if (!grid.rate.empty())
@@ -460,7 +462,8 @@ void writePlot(const std::string& path, const PlotRecorder& recorder, const Plot
         drawStepCells(canvas, axis, labels.grid, lane);
 
         canvas.text(14, lane.waveTop + kWaveHeight / 2 - 14, ch == 0 ? "L" : "R", kText, 4);
-        canvas.text(14, lane.stripTop + 5, "step", kFaintText, 1);
+        if (!labels.grid.rate.empty())
+            canvas.text(14, lane.stripTop + 5, "step", kFaintText, 1);
         const std::string top_ = format("%.2g", peak);
         canvas.text(kLeft - 6 - Canvas::textWidth(top_), lane.waveTop + 2, top_, kFaintText);
         canvas.text(kLeft - 6 - Canvas::textWidth("0"), (lane.waveTop + lane.waveBottom) / 2 - 3, "0", kFaintText);
