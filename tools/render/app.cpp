@@ -120,8 +120,6 @@ void render(const Options& o, const std::shared_ptr<PluginLibrary>& library, Plu
             AudioSource& source)
 {
     const int format = outputFormatFor(o.output, o.depth, o.demo ? 0 : source.sampleSubtype());
-    checkProcessing(plugin, o.doublePrecision);
-    checkPlotPath(o);
 
     Transport transport;
     transport.sampleRate = source.sampleRate();
@@ -199,6 +197,8 @@ int run(const std::vector<std::string>& args)
     auto library = std::make_shared<PluginLibrary>(path);
     PluginInstance plugin(library);
     plugin.configure(source ? source->sampleRate() : kInspectSampleRate, o.block);
+    if (source)
+        checkProcessing(plugin, o.doublePrecision);
     applySettings(plugin, o);
 
     if (o.info)

@@ -91,6 +91,10 @@ void printInfo(PluginInstance& plugin, const std::string& path, std::ostream& ou
 
 void printPrograms(PluginInstance& plugin, std::ostream& out)
 {
+    if (plugin.numPrograms() <= 0) {
+        out << "(the plug-in has no programs)\n";
+        return;
+    }
     const int32_t current = plugin.program();
     for (int32_t i = 0; i < plugin.numPrograms(); ++i) {
         char line[128];

@@ -261,20 +261,20 @@ void drawWaves(Canvas& canvas, const PlotRecorder& recorder, const Lane& lane, f
                             yOf(std::max<double>(-outRms, c.outMin[ch])), kOutputRms);
         if (!recorder.hasGain())
             continue;
-        int y0 = 0, y1 = 0, last_ = 0;
+        int y0 = 0, y1 = 0, yLast = 0;
         if (meanGain) {
-            y0 = y1 = last_ = yOfGain(c.gainSum[ch] / n);
+            y0 = y1 = yLast = yOfGain(c.gainSum[ch] / n);
         } else {
             y0 = yOfGain(c.gainMax[ch]);
             y1 = yOfGain(c.gainMin[ch]);
-            last_ = yOfGain(c.gainLast[ch]);
+            yLast = yOfGain(c.gainLast[ch]);
         }
         if (previousGain >= 0) { // join to the previous column without a gap
             y0 = std::min(y0, previousGain);
             y1 = std::max(y1, previousGain);
         }
         canvas.verticalLine(px, y0 - 1, y1 + 1, kGain);
-        previousGain = last_;
+        previousGain = yLast;
     }
 }
 
@@ -464,8 +464,8 @@ void writePlot(const std::string& path, const PlotRecorder& recorder, const Plot
         canvas.text(14, lane.waveTop + kWaveHeight / 2 - 14, ch == 0 ? "L" : "R", kText, 4);
         if (!labels.grid.rate.empty())
             canvas.text(14, lane.stripTop + 5, "step", kFaintText, 1);
-        const std::string top_ = format("%.2g", peak);
-        canvas.text(kLeft - 6 - Canvas::textWidth(top_), lane.waveTop + 2, top_, kFaintText);
+        const std::string scale = format("%.2g", peak);
+        canvas.text(kLeft - 6 - Canvas::textWidth(scale), lane.waveTop + 2, scale, kFaintText);
         canvas.text(kLeft - 6 - Canvas::textWidth("0"), (lane.waveTop + lane.waveBottom) / 2 - 3, "0", kFaintText);
         if (recorder.hasGain()) {
             canvas.text(kLeft + kPlotWidth + 6, lane.waveTop + 1, "1", kGain, 2);

@@ -140,6 +140,8 @@ float resolveValue(PluginInstance& plugin, int32_t index, const std::string& tex
 int32_t resolveProgram(PluginInstance& plugin, const std::string& text)
 {
     const int32_t count = plugin.numPrograms();
+    if (count <= 0)
+        throw UsageError("the plug-in has no programs; leave out --program");
     double number = 0.0;
     if (parseNumber(text, number) && number == static_cast<double>(static_cast<long long>(number))) {
         if (number < 0 || number >= count)
