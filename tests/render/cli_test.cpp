@@ -234,6 +234,7 @@ TEST_F(RenderCli, FailuresSayWhatToDoOnOneLineAndLeaveNoOutput)
         {{in, out, "--plot", at("plot.jpg")}, 2, "end its name with .png"},
         {{"--demo", in, out}, 2, "give only OUT"},
         {{"--demo"}, 2, "--demo needs OUT"},
+        {{in, out, "--sample-rate", "48000"}, 2, "--demo source only"},
     };
     std::vector<std::string> expectedEntries = {"folder", "in.wav", "junk.fxp", "link.wav", "notes.txt", "other.fxb"};
     if (geteuid() != 0) { // permissions do not stop root

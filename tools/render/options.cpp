@@ -116,6 +116,7 @@ Options parseOptions(const std::vector<std::string>& args)
 {
     Options o;
     std::vector<std::string> positional;
+    bool demoShaped = false; // --bars or --sample-rate given
 
     using Handler = std::function<void(const std::string&)>;
     struct Spec {
@@ -138,10 +139,14 @@ Options parseOptions(const std::vector<std::string>& args)
     };
     const std::map<std::string, Spec> specs = {
         {"--demo", {false, [&](const std::string&) { o.demo = true; }}},
-        {"--bars", {true, [&](const std::string& v) { o.demoBars = integer("--bars", v, 1, 10000, "from 1 to 10000"); }}},
+        {"--bars", {true, [&](const std::string& v) {
+              o.demoBars = integer("--bars", v, 1, 10000, "from 1 to 10000");
+              demoShaped = true;
+          }}},
         {"--sample-rate",
          {true, [&](const std::string& v) {
               o.demoSampleRate = number("--sample-rate", v, 8000, 384000, "from 8000 to 384000 (e.g. 48000)");
+              demoShaped = true;
           }}},
         {"--plugin", {true, [&](const std::string& v) { o.plugin = v; }}},
         {"--bpm", {true, [&](const std::string& v) {
@@ -229,6 +234,8 @@ Options parseOptions(const std::vector<std::string>& args)
     if (o.help || o.version)
         return o;
 
+    if (demoShaped && !o.demo)
+        throw UsageError("--bars and --sample-rate shape the --demo source only; OUT keeps IN's length and sample rate");
     if (o.demo) {
         if (positional.size() > 1)
             throw UsageError("--demo makes its own input: give only OUT (e.g. tessarel-render --demo out.wav)");
