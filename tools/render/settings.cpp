@@ -80,6 +80,23 @@ FxProgram currentProgramOf(PluginInstance& plugin)
     return p;
 }
 
+std::string unknownParameterMessage(PluginInstance& plugin, const std::string& name)
+{
+    std::string message = "the plug-in has no parameter named '" + name + "'";
+    const std::string f = folded(name);
+    const bool stepName = f.rfind("gate", 0) == 0 || f.rfind("tied", 0) == 0;
+    const int32_t link = findParameter(plugin, "Link");
+    if (stepName && link >= 0) {
+        const bool linked = plugin.parameter(link) > 0.5f;
+        if (linked)
+            return message + " (Link is on: the steps are Gate 1 to Gate 32 and Tied 1 to Tied 32); put "
+                             "--param Link=STEREO before it for the left and right names";
+        return message + " (Link is off: the steps are Gate L1 to L16 and Gate R1 to R16, Tied the same); put "
+                         "--param Link=LINK before it for the names 1 to 32";
+    }
+    return message + "; see --list-params for the names";
+}
+
 } // namespace
 
 int32_t findParameter(PluginInstance& plugin, const std::string& name)
@@ -252,8 +269,7 @@ void applySettings(PluginInstance& plugin, const Options& options)
         // (Tessarel's gate names follow Link).
         const int32_t index = findParameter(plugin, setting.name);
         if (index < 0)
-            throw UsageError("the plug-in has no parameter named '" + setting.name +
-                             "'; see --list-params for the names (after the settings before it)");
+            throw UsageError(unknownParameterMessage(plugin, setting.name));
         plugin.setParameter(index, resolveValue(plugin, index, setting.value));
     }
 }
