@@ -8,7 +8,9 @@
 #include <cmath>
 #include <fstream>
 
+#include "plugin/vst/aeffect.h"
 #include "tests/render/render_support.h"
+#include "tools/render/fx_files.h"
 
 namespace tessarel::render::testing {
 namespace {
@@ -190,6 +192,10 @@ TEST_F(RenderCli, FailuresSayWhatToDoOnOneLineAndLeaveNoOutput)
                                      'A', 'b', 'c', 'd', 0, 0, 0, 1,   0,   0,   0,   60};
     std::fwrite(foreign, 1, sizeof foreign, f);
     std::fclose(f);
+    FxProgram shortChunk;
+    shortChunk.name = "Short";
+    shortChunk.chunk.assign(47, 0);
+    writeWholeFile(at("short.fxp"), programFileBytes(shortChunk, fourCharCode("Tsrl"), 1, 71));
 
     struct Case {
         std::vector<std::string> args;
@@ -231,12 +237,14 @@ TEST_F(RenderCli, FailuresSayWhatToDoOnOneLineAndLeaveNoOutput)
         {{in, out, "--preset", at("junk.fxp")}, 1, "damaged"},
         {{in, out, "--preset", at("missing.fxp")}, 1, "cannot read the preset"},
         {{in, out, "--bank", at("other.fxb")}, 1, "'Abcd', not 'Tsrl'"},
+        {{in, out, "--preset", at("short.fxp")}, 1, "refused the 47-byte program"},
         {{in, out, "--plot", at("plot.jpg")}, 2, "end its name with .png"},
         {{"--demo", in, out}, 2, "give only OUT"},
         {{"--demo"}, 2, "--demo needs OUT"},
         {{in, out, "--sample-rate", "48000"}, 2, "--demo source only"},
     };
-    std::vector<std::string> expectedEntries = {"folder", "in.wav", "junk.fxp", "link.wav", "notes.txt", "other.fxb"};
+    std::vector<std::string> expectedEntries = {"folder",    "in.wav",    "junk.fxp", "link.wav",
+                                                "notes.txt", "other.fxb", "short.fxp"};
     if (geteuid() != 0) { // permissions do not stop root
         writeAudio(at("locked.wav"), kWav16, 2, kRate, 100, tone);
         chmod(at("locked.wav").c_str(), 0);
