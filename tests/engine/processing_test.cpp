@@ -227,3 +227,26 @@ TEST_F(Processing, ProcessingBeforeResumeIsDefined)
         ASSERT_TRUE(std::isfinite(v));
     expectPairsEvery(openings(y), 24000.0);
 }
+
+TEST_F(Processing, EmptyAndNegativeBlocksWriteNothingButStillAskForTime)
+{
+    halfOpenSixteenths();
+    host.resume(44100.0f, 64);
+    host.clearCalls();
+    for (const int32_t frames : {0, -1, -4096}) {
+        Stereo<float> f(4, 7.0f);
+        host.process(f.ch, f.ch, frames);
+        Stereo<double> d(4, 7.0);
+        host.processDouble(d.ch, d.ch, frames);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(f.left[i], 7.0f) << frames;
+            EXPECT_EQ(d.right[i], 7.0) << frames;
+        }
+    }
+    EXPECT_EQ(host.callsOf(audioMasterGetTime).size(), 6u);
+    // One frame right after resume: Mix is still 0, so the output is the input.
+    Stereo<float> one(1, 0.25f);
+    host.process(one.ch, one.ch, 1);
+    EXPECT_EQ(one.left[0], 0.25f);
+    EXPECT_EQ(one.right[0], 0.25f);
+}
