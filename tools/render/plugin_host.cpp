@@ -46,13 +46,26 @@ void copyText(void* ptr, const char* text, size_t capacity)
 
 // Reads a text the plug-in writes into a generous, zeroed buffer; plug-ins
 // disagree about the limits, so the buffer is far larger than any of them.
+// Control characters (a damaged chunk may carry any bytes in a program
+// name) become '?', so that printing a name cannot upset a terminal.
+std::string printable(const char* text)
+{
+    std::string s(text);
+    for (char& c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F)
+            c = '?';
+    }
+    return s;
+}
+
 template <typename Fill>
 std::string readText(Fill fill)
 {
     char buffer[512] = {};
     fill(buffer);
     buffer[sizeof buffer - 1] = '\0';
-    return std::string(buffer);
+    return printable(buffer);
 }
 
 std::string folderOf(const std::string& path)
@@ -226,7 +239,7 @@ std::string PluginInstance::programNameIndexed(int32_t index)
     char buffer[512] = {};
     if (dispatch(effGetProgramNameIndexed, index, -1, buffer) != 0) {
         buffer[sizeof buffer - 1] = '\0';
-        return buffer;
+        return printable(buffer);
     }
     const int32_t current = program();
     setProgram(index);
