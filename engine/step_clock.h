@@ -23,9 +23,12 @@ inline double wrapIntoPattern(double x, double length)
 {
     // length is a power of two: x / length and whole multiples of it are
     // exact, so below 2^52 truncation gives fmod's exact remainder cheaply.
+    const double inverse = length == kLinkedLength ? 1.0 / kLinkedLength
+                           : length == kStereoLength ? 1.0 / kStereoLength
+                                                     : 1.0 / length;
     double r;
     if (std::fabs(x) < 4503599627370496.0)
-        r = x - static_cast<double>(static_cast<int64_t>(x * (1.0 / length))) * length;
+        r = x - static_cast<double>(static_cast<int64_t>(x * inverse)) * length;
     else
         r = std::fmod(x, length);
     if (r < 0.0)
