@@ -8,6 +8,9 @@ cd "$root"
 jobs=$(nproc)
 
 scripts/setup.sh
+# A third-party VST 2.4 plug-in, so that the renderer's host side is proven
+# against a plug-in that is not ours; its tests skip when it is absent.
+scripts/setup.sh render-thirdparty || echo "setup: no third-party plug-in; those tests are skipped" >&2
 
 echo "== Release build and tests"
 scripts/build.sh release

@@ -119,7 +119,7 @@ Options parseOptions(const std::vector<std::string>& args)
     bool demoShaped = false; // --bars or --sample-rate given
 
     using Handler = std::function<void(const std::string&)>;
-    struct Spec {
+    struct OptionHandler {
         bool takesValue;
         Handler handle;
     };
@@ -137,7 +137,7 @@ Options parseOptions(const std::vector<std::string>& args)
             throw UsageError(option + " takes a whole number " + example + ", not '" + text + "'");
         return static_cast<int>(v);
     };
-    const std::map<std::string, Spec> specs = {
+    const std::map<std::string, OptionHandler> handlers = {
         {"--demo", {false, [&](const std::string&) { o.demo = true; }}},
         {"--bars", {true, [&](const std::string& v) {
               o.demoBars = integer("--bars", v, 1, 10000, "from 1 to 10000");
@@ -206,11 +206,11 @@ Options parseOptions(const std::vector<std::string>& args)
             value = arg.substr(eq + 1);
             inlineValue = true;
         }
-        const auto it = specs.find(name);
-        if (it == specs.end()) {
+        const auto it = handlers.find(name);
+        if (it == handlers.end()) {
             std::string best;
             size_t bestDistance = 3;
-            for (const auto& [known, spec] : specs) {
+            for (const auto& [known, handler] : handlers) {
                 const size_t d = editDistance(name, known);
                 if (known.size() > 2 && d < bestDistance) {
                     bestDistance = d;
