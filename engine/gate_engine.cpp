@@ -170,6 +170,90 @@ template <typename Sample, bool Linked, bool SteadyAdjust, GateKind KindL, GateK
     s.i = i;
 }
 
+// Stereo with both steps of one kind and Adjust holding still: the two
+// channels' phases, shapes and gains side by side in one register pair. The
+// operations are the scalar ones lane by lane, so the values are the same.
+using Pair = double __attribute__((vector_size(16)));
+
+template <GateKind Kind>
+[[gnu::always_inline]] inline Pair pairedShapeGain(Pair p, double a, const AdjustQuotients& q)
+{
+    const Pair zero = {0.0, 0.0};
+    const Pair one = {1.0, 1.0};
+    if constexpr (Kind == GateKind::Closed) {
+        return zero;
+    } else if constexpr (Kind == GateKind::Gate) {
+        const Pair at = {a, a};
+        return p >= at ? zero : one;
+    } else if constexpr (Kind == GateKind::Ramp) {
+        if (a < 0.01)
+            return one - p;
+        if (a >= 0.99)
+            return p;
+        const Pair at = {a, a};
+        const Pair falling = Pair{q.overOneMinusA, q.overOneMinusA} * (one - p);
+        const Pair rising = Pair{q.overA, q.overA} * p;
+        return p >= at ? falling : rising;
+    } else if constexpr (Kind == GateKind::Trapez) {
+        if (a <= 0.01)
+            return one;
+        const Pair half = {0.5, 0.5};
+        const Pair m = p <= half ? p : one - p;
+        const Pair v = m * Pair{q.twoOverA, q.twoOverA};
+        return v > one ? one : v;
+    } else {
+        return one;
+    }
+}
+
+template <typename Sample, GateKind Kind>
+[[gnu::always_inline]] inline void runPairedSegment(LoopState<Sample>& s, const Segment& g, const BlockConstants& k,
+                                                    const GateParams& params, const Sample* inL, const Sample* inR,
+                                                    Sample* outL, Sample* outR)
+{
+    double p = s.position;
+    double t = g.t;
+    double mix = s.mix;
+    const double adjust = s.adjust;
+    int32_t i = s.i;
+    Pair gains = {s.gainL, s.gainR};
+    const Pair scale = {g.scaleL, g.scaleR};
+    const Pair offset = {g.offsetL, g.offsetR};
+    const Pair smoothing = {k.smoothing, k.smoothing};
+    for (;;) {
+        const Pair at = {t, t};
+        const Pair phase = at * scale + offset;
+        gains = (pairedShapeGain<Kind>(phase, adjust, k.quotients) - gains) * smoothing + gains;
+
+        const Sample w = static_cast<Sample>(mix);
+        const Sample gL = static_cast<Sample>(gains[0]);
+        const Sample xL = inL[i];
+        outL[i] = ((gL * xL) - xL) * w + xL;
+        const Sample gR = static_cast<Sample>(gains[1]);
+        const Sample xR = inR[i];
+        outR[i] = ((gR * xR) - xR) * w + xR;
+
+        mix += k.mixStep;
+        p = p + k.increment;
+        ++i;
+
+        if (i == k.frames)
+            break;
+        t = p - g.pairStart;
+        if (t >= g.limit)
+            break;
+        if (g.odd)
+            t = t - g.split;
+        if (params.tablesPublished.load(kRelaxed) != g.version) [[unlikely]]
+            break;
+    }
+    s.position = p;
+    s.gainL = gains[0];
+    s.gainR = gains[1];
+    s.mix = mix;
+    s.i = i;
+}
+
 // Picks the segment loop made for the kinds of the two steps.
 template <typename Sample, bool Linked, bool SteadyAdjust, GateKind KindL>
 inline void segmentForRight(GateKind kindR, LoopState<Sample>& s, const Segment& g, const BlockConstants& k,
@@ -178,6 +262,10 @@ inline void segmentForRight(GateKind kindR, LoopState<Sample>& s, const Segment&
     if constexpr (Linked) {
         runSegment<Sample, Linked, SteadyAdjust, KindL, KindL>(s, g, k, params, inL, inR, outL, outR);
     } else {
+        if constexpr (SteadyAdjust) {
+            if (kindR == KindL)
+                return runPairedSegment<Sample, KindL>(s, g, k, params, inL, inR, outL, outR);
+        }
         switch (kindR) {
         case GateKind::Closed:
             return runSegment<Sample, Linked, SteadyAdjust, KindL, GateKind::Closed>(s, g, k, params, inL, inR, outL, outR);
