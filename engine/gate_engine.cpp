@@ -1,6 +1,7 @@
 #include "engine/gate_engine.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "engine/denormal_guard.h"
 
@@ -121,6 +122,48 @@ struct BlockConstants {
     int32_t frames;
 };
 
+// Two values side by side, one per channel (lane 0 left, lane 1 right); each
+// operation on them is the scalar one, lane by lane.
+using Pair = double __attribute__((vector_size(16)));
+
+// y = ((g * x) - x) * w + x for both channels, in the audio format (32-bit
+// audio rounds the gains and the Mix to single precision first). Both inputs
+// are read before either output is written, which keeps each channel's
+// input-before-output order when the host passes the same buffers. The two
+// channels are computed side by side, except for linked 32-bit audio, where
+// the lane shuffles cost more than they save.
+template <typename Sample>
+struct SampleLanes {
+    using type = Pair;
+};
+template <>
+struct SampleLanes<float> {
+    using type = float __attribute__((vector_size(8)));
+};
+
+template <typename Sample, bool Linked>
+[[gnu::always_inline]] inline void writeFrame(Pair gains, double mix, const Sample* inL, const Sample* inR,
+                                              Sample* outL, Sample* outR, int32_t i)
+{
+    const Sample w = static_cast<Sample>(mix);
+    if constexpr (std::is_same_v<Sample, double> || !Linked) {
+        using Lanes = typename SampleLanes<Sample>::type;
+        const Lanes ws = {w, w};
+        const Lanes g = __builtin_convertvector(gains, Lanes);
+        const Lanes x = {inL[i], inR[i]};
+        const Lanes y = ((g * x) - x) * ws + x;
+        outL[i] = y[0];
+        outR[i] = y[1];
+    } else {
+        const Sample gL = static_cast<Sample>(gains[0]);
+        const Sample xL = inL[i];
+        outL[i] = ((gL * xL) - xL) * w + xL;
+        const Sample gR = Linked ? gL : static_cast<Sample>(gains[1]);
+        const Sample xR = inR[i];
+        outR[i] = ((gR * xR) - xR) * w + xR;
+    }
+}
+
 template <typename Sample, bool Linked, bool SteadyAdjust, GateKind KindL, GateKind KindR>
 [[gnu::always_inline]] inline void runSegment(LoopState<Sample>& s, const Segment& g, const BlockConstants& k,
                                               const GateParams& params, const Sample* inL, const Sample* inR,
@@ -138,13 +181,7 @@ template <typename Sample, bool Linked, bool SteadyAdjust, GateKind KindL, GateK
             gainR = (shapeGain<SteadyAdjust>(KindR, phaseR, adjust, k.quotients) - gainR) * k.smoothing + gainR;
         }
 
-        const Sample w = static_cast<Sample>(mix);
-        const Sample gL = static_cast<Sample>(gainL);
-        const Sample xL = inL[i];
-        outL[i] = ((gL * xL) - xL) * w + xL;
-        const Sample gR = Linked ? gL : static_cast<Sample>(gainR);
-        const Sample xR = inR[i];
-        outR[i] = ((gR * xR) - xR) * w + xR;
+        writeFrame<Sample, Linked>(Pair{gainL, Linked ? gainL : gainR}, mix, inL, inR, outL, outR, i);
 
         mix += k.mixStep;
         if constexpr (!SteadyAdjust) // a zero step leaves Adjust as it is
@@ -171,10 +208,7 @@ template <typename Sample, bool Linked, bool SteadyAdjust, GateKind KindL, GateK
 }
 
 // Stereo with both steps of one kind and Adjust holding still: the two
-// channels' phases, shapes and gains side by side in one register pair. The
-// operations are the scalar ones lane by lane, so the values are the same.
-using Pair = double __attribute__((vector_size(16)));
-
+// channels' phases, shapes and gains side by side.
 template <GateKind Kind>
 [[gnu::always_inline]] inline Pair pairedShapeGain(Pair p, double a, const AdjustQuotients& q)
 {
@@ -225,13 +259,7 @@ template <typename Sample, GateKind Kind>
         const Pair phase = at * scale + offset;
         gains = (pairedShapeGain<Kind>(phase, adjust, k.quotients) - gains) * smoothing + gains;
 
-        const Sample w = static_cast<Sample>(mix);
-        const Sample gL = static_cast<Sample>(gains[0]);
-        const Sample xL = inL[i];
-        outL[i] = ((gL * xL) - xL) * w + xL;
-        const Sample gR = static_cast<Sample>(gains[1]);
-        const Sample xR = inR[i];
-        outR[i] = ((gR * xR) - xR) * w + xR;
+        writeFrame<Sample, false>(gains, mix, inL, inR, outL, outR, i);
 
         mix += k.mixStep;
         p = p + k.increment;
