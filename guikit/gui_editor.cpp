@@ -2,12 +2,33 @@
 
 #include "plugin/vst/audio_effect.h"
 
-AEffGUIEditor::AEffGUIEditor(AudioEffect* owner) : AEffEditor(owner) {}
+#if defined(_WIN32)
+#include <windows.h>
+#include <ole2.h>
+#endif
+
+AEffGUIEditor::AEffGUIEditor(AudioEffect* owner) : AEffEditor(owner)
+{
+#if defined(_WIN32)
+    // S_FALSE (already started on this thread) counts too: every successful
+    // call needs its OleUninitialize. A thread already in another COM mode
+    // answers RPC_E_CHANGED_MODE; then there is nothing to end.
+    if (SUCCEEDED(OleInitialize(nullptr)))
+        oleThread = GetCurrentThreadId();
+#endif
+}
 
 AEffGUIEditor::~AEffGUIEditor()
 {
     delete frame;
     frame = nullptr;
+#if defined(_WIN32)
+    // OleUninitialize ends the calling thread's use only: a host that deletes
+    // the effect on another thread than it created it on must not end OLE
+    // for a thread that did not start it here.
+    if (oleThread != 0 && oleThread == GetCurrentThreadId())
+        OleUninitialize();
+#endif
 }
 
 bool AEffGUIEditor::getRect(ERect** outRect)

@@ -16,6 +16,8 @@
 
 class AEffGUIEditor : public AEffEditor {
 public:
+    // On Windows the constructor starts OLE for the window (OleInitialize)
+    // and the destructor ends it.
     explicit AEffGUIEditor(AudioEffect* effect);
     ~AEffGUIEditor() override; // deletes a frame still open
 
@@ -58,4 +60,9 @@ protected:
 
 private:
     int32_t knobMode = kCircularMode;
+#if defined(_WIN32)
+    // The thread whose OLE use the constructor started (0: none), so that
+    // the destructor ends exactly that.
+    unsigned long oleThread = 0;
+#endif
 };

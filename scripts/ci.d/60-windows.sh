@@ -80,33 +80,90 @@ wineserver -p || fail "cannot start wineserver"
 wineboot -i </dev/null >/dev/null 2>&1 || true
 
 note "test suites as Windows programs"
-# One at a time: on Windows every suite shares the one per-user file of the
-# prefix (on Linux each moves HOME to a folder of its own).
-if ! ctest --test-dir "$win" --output-on-failure --timeout 120 >"$work/ctest.log" 2>&1; then
-  tr -d '\r' <"$work/ctest.log" | grep -v '^ *[0-9]*/[0-9]* Test *#.*Passed' | tail -n 150
-  fail "Windows tests failed"
-fi
-note "  $(grep 'tests passed' "$work/ctest.log")"
+# Each test program runs once, whole, with its output in a file. (Not through
+# ctest: Wine starts helper processes on demand, and one started by a test
+# keeps that test's output pipe open until it quits by itself, some 20 s
+# later.) One program at a time: on Windows every suite shares the one
+# per-user file of the prefix, where on Linux each moves HOME.
+failed=0
+total=0
+while IFS= read -r exe; do
+  name=$(basename "$exe" .exe)
+  if (cd "$(dirname "$exe")" && timeout 600 wine "$exe" --gtest_brief=1 </dev/null >"$work/$name.log" 2>&1); then
+    count=$(tr -d '\r' <"$work/$name.log" | sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p')
+    total=$((total + ${count:-0}))
+    note "  $name: ${count:-?} tests passed"
+  else
+    tr -d '\r' <"$work/$name.log" | tail -n 60
+    note "  $name: FAILED"
+    failed=1
+  fi
+done < <(find "$win/tests" \( -name '*_tests.exe' -o -name '*_test.exe' \) | sort)
+[ "$failed" = 0 ] || fail "Windows tests failed"
+[ "$total" -gt 0 ] || fail "no Windows tests ran"
+note "  $total tests passed under Wine"
 
 note "render through Tessarel.dll and Tessarel.so"
-(cd "$work" && wine "$win/tests/windows/tessarel_render_host.exe" --plugin "$win/Tessarel.dll" dll.raw) ||
-  fail "rendering through the DLL failed"
+(cd "$work" && wine "$win/tests/windows/tessarel_render_host.exe" --plugin "$win/Tessarel.dll" dll.raw \
+  </dev/null >render.log 2>&1) || { cat "$work/render.log"; fail "rendering through the DLL failed"; }
 "$linux/tests/windows/tessarel_render_host" --plugin "$linux/Tessarel.so" "$work/so.raw" ||
   fail "rendering through the .so failed"
-(cd "$work" && wine "$win/tests/windows/tessarel_render_host.exe" --math math-windows.txt) || fail "math probe"
+(cd "$work" && wine "$win/tests/windows/tessarel_render_host.exe" --math math-windows.txt </dev/null >math.log 2>&1) ||
+  fail "math probe"
 "$linux/tests/windows/tessarel_render_host" --math "$work/math-linux.txt"
 "$linux/tests/windows/tessarel_render_host" --compare-math "$work/math-linux.txt" "$work/math-windows.txt" |
   sed 's/^/60-windows:   C library (glibc vs Windows) /' || true
 "$linux/tests/windows/tessarel_render_host" --compare "$work/so.raw" "$work/dll.raw" | sed 's/^/60-windows:   /'
 [ "${PIPESTATUS[0]}" = 0 ] || fail "Tessarel.dll and Tessarel.so render differently"
 
+note "editor in a Win32 window under Xvfb"
 editor_host=$win/tests/windows/tessarel_editor_host.exe
-if [ -f "$editor_host" ]; then
-  note "editor in a Win32 window"
-  (cd "$work" && wine "$editor_host" --plugin "$win/Tessarel.dll" --screenshot-command \
-    "import -window root -crop 720x90+100+100 $work/editor.png" ) | tr -d '\r' | sed 's/^/60-windows:   /'
-  [ "${PIPESTATUS[0]}" = 0 ] || fail "editor window test failed"
+ready=$work/shot-ready
+taken=$work/shot-taken
+(cd "$work" && exec wine "$editor_host" --plugin "$win/Tessarel.dll" --shot-ready "$ready" --shot-taken "$taken") \
+  </dev/null >"$work/editor.log" 2>&1 &
+host_pid=$!
+# The host says where its window is once it has clicked, dragged and
+# redrawn; it keeps serving the window until the picture is taken.
+for _ in $(seq 1 600); do
+  grep -q '^gate-cell' "$ready" 2>/dev/null && break
+  kill -0 "$host_pid" 2>/dev/null || break
+  sleep 0.1
+done
+shot=""
+if grep -q '^gate-cell' "$ready" 2>/dev/null; then
+  import -window root "$work/screen.png" && shot=$work/screen.png
 fi
+touch "$taken"
+host_status=0
+wait "$host_pid" || host_status=$?
+tr -d '\r' <"$work/editor.log" | sed 's/^/60-windows:   /'
+[ "$host_status" = 0 ] || fail "editor window test failed"
+[ -n "$shot" ] || fail "no screenshot of the editor"
+cp "$shot" "$win/editor-screenshot.png" # kept for a look
+
+# The screenshot against the pictures themselves: every control draws its
+# picture's frame 1:1, so these pieces of the screen must equal them.
+read -r _ ox oy < <(tr -d '\r' <"$ready" | grep '^origin')
+swing_frame=$(tr -d '\r' <"$ready" | awk '/^swing-frame/ {print $2}')
+mix_frame=$(tr -d '\r' <"$ready" | awk '/^mix-frame/ {print $2}')
+for value in "$ox" "$oy" "$swing_frame" "$mix_frame"; do
+  [[ "$value" =~ ^[0-9]+$ ]] || fail "the editor host's report is unreadable: $(cat "$ready")"
+done
+png=$root/resources/png
+region() { # what  x y w h  picture px py
+  local what=$1 x=$2 y=$3 w=$4 h=$5 picture=$6 px=$7 py=$8 differing
+  convert "$shot" -crop "${w}x${h}+$((ox + x))+$((oy + y))" +repage -alpha off "$work/got.png"
+  convert "$png/$picture.png" -crop "${w}x${h}+$px+$py" +repage -alpha off "$work/want.png"
+  differing=$(compare -metric AE "$work/got.png" "$work/want.png" null: 2>&1) || true
+  [ "$differing" = 0 ] || fail "screenshot: $what differs from picture $picture in $differing pixels"
+  note "  screenshot: $what matches picture $picture"
+}
+region "left edge of the background" 0 0 9 90 128 0 0
+region "gate cell 5 (on)" $((216 + 5 * 18)) 18 18 18 136 0 18
+region "gate cell 9 (on)" $((216 + 9 * 18)) 18 18 18 136 0 18
+region "Swing knob, frame $swing_frame" 531 9 72 72 140 $((72 * swing_frame)) 0
+region "Mix knob, frame $mix_frame" 45 9 72 72 133 $((72 * mix_frame)) 0
 
 wineserver -k
 note "all Windows checks passed"

@@ -1,0 +1,366 @@
+// A small Windows host that opens the plug-in's editor in a real Win32
+// window and uses it with real input (SendInput: the system's own mouse
+// and keyboard path, hit testing and capture included):
+//   tessarel_editor_host [--plugin PATH] [--shot-ready FILE --shot-taken FILE]
+// It clicks a gate cell, turns cells with the wheel, drags a knob past the
+// window's edge, drags another with Shift held, and checks every parameter
+// change and edit gesture the host hears. With --shot-ready it then writes
+// FILE (the window's screen position and the frames the knobs must show),
+// waits for the file named by --shot-taken (the screenshot was taken)
+// while it keeps serving the window, and goes on to close, reopen and
+// close the editor and the effect.
+// Exit status 0 when every check held; each failed check is printed.
+#include <windows.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_host.h"
+#include "tests/windows/windows_paths.h"
+
+namespace {
+
+using tessarel::testing::HostCall;
+using tessarel::testing::TestHost;
+
+int failures = 0;
+
+void check(bool ok, const char* what, double got = 0.0, double want = 0.0)
+{
+    if (!ok) {
+        ++failures;
+        std::printf("FAIL %s (got %.6g, want %.6g)\n", what, got, want);
+    } else {
+        std::printf("ok   %s\n", what);
+    }
+    std::fflush(stdout);
+}
+
+LRESULT CALLBACK hostWindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+class EditorSession {
+public:
+    explicit EditorSession(TestHost& h) : host(h) {}
+
+    // Runs the host's side for `ms` milliseconds: its message loop, and
+    // effEditIdle about every 20 ms, as a host's idle timer does.
+    void serve(int ms)
+    {
+        const DWORD end = GetTickCount() + static_cast<DWORD>(ms);
+        do {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+            host.dispatch(effEditIdle);
+            Sleep(20);
+        } while (static_cast<LONG>(end - GetTickCount()) > 0);
+    }
+
+    bool openWindow()
+    {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = hostWindowProcedure;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"TessarelTestHost";
+        RegisterClassExW(&windowClass);
+        ERect* rect = nullptr;
+        host.dispatch(effEditGetRect, 0, 0, &rect);
+        if (rect == nullptr)
+            return false;
+        width = rect->right - rect->left;
+        height = rect->bottom - rect->top;
+        // No frame: under Xvfb there is no window manager, and the client
+        // area is the window.
+        parent = CreateWindowExW(0, L"TessarelTestHost", L"Tessarel", WS_POPUP | WS_VISIBLE, 100, 100, width,
+                                 height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        return parent != nullptr;
+    }
+
+    POINT origin() const
+    {
+        POINT p{0, 0};
+        ClientToScreen(editorWindow(), &p);
+        return p;
+    }
+    HWND editorWindow() const { return GetWindow(parent, GW_CHILD); }
+
+    // Real input, in window coordinates.
+    void moveTo(int x, int y)
+    {
+        const POINT o = origin();
+        const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+        INPUT input{};
+        input.type = INPUT_MOUSE;
+        input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        // Normalised 0..65535; rounded up so that the pixel it maps back to is exact.
+        input.mi.dx = static_cast<LONG>(((o.x + x) * 65536LL + screenW - 1) / screenW);
+        input.mi.dy = static_cast<LONG>(((o.y + y) * 65536LL + screenH - 1) / screenH);
+        SendInput(1, &input, sizeof input);
+        serve(30);
+    }
+    void button(DWORD flags, DWORD data = 0)
+    {
+        INPUT input{};
+        input.type = INPUT_MOUSE;
+        input.mi.dwFlags = flags;
+        input.mi.mouseData = data;
+        SendInput(1, &input, sizeof input);
+        serve(30);
+    }
+    void click(int x, int y)
+    {
+        moveTo(x, y);
+        button(MOUSEEVENTF_LEFTDOWN);
+        button(MOUSEEVENTF_LEFTUP);
+    }
+    // Press at the start, move in steps of 5 pixels, release at the end.
+    void drag(int x, int y0, int y1)
+    {
+        moveTo(x, y0);
+        button(MOUSEEVENTF_LEFTDOWN);
+        const int step = y1 > y0 ? 5 : -5;
+        for (int y = y0 + step; step > 0 ? y <= y1 : y >= y1; y += step)
+            moveTo(x, y);
+        button(MOUSEEVENTF_LEFTUP);
+    }
+    // Window messages straight to the editor's window, with key flags.
+    void post(UINT message, WPARAM keys, int x, int y)
+    {
+        PostMessageW(editorWindow(), message, keys, MAKELPARAM(x, y));
+        serve(30);
+    }
+    void postDrag(int x, int y0, int y1, WPARAM keys)
+    {
+        post(WM_LBUTTONDOWN, MK_LBUTTON | keys, x, y0);
+        const int step = y1 > y0 ? 5 : -5;
+        for (int y = y0 + step; step > 0 ? y <= y1 : y >= y1; y += step)
+            post(WM_MOUSEMOVE, MK_LBUTTON | keys, x, y);
+        post(WM_LBUTTONUP, keys, x, y1);
+    }
+    void postClick(int x, int y, WPARAM keys)
+    {
+        post(WM_LBUTTONDOWN, MK_LBUTTON | keys, x, y);
+        post(WM_LBUTTONUP, keys, x, y);
+    }
+    void wheel(int x, int y, int notches)
+    {
+        moveTo(x, y);
+        button(MOUSEEVENTF_WHEEL, static_cast<DWORD>(notches * WHEEL_DELTA));
+    }
+
+    std::vector<HostCall> automationOf(int32_t index) const
+    {
+        std::vector<HostCall> out;
+        for (const HostCall& c : host.callsOf(audioMasterAutomate)) {
+            if (c.index == index)
+                out.push_back(c);
+        }
+        return out;
+    }
+    bool gestureFor(int32_t index) const
+    {
+        bool begun = false, ended = false;
+        for (const HostCall& c : host.calls()) {
+            begun = begun || (c.opcode == audioMasterBeginEdit && c.index == index);
+            ended = ended || (c.opcode == audioMasterEndEdit && c.index == index && begun);
+        }
+        return begun && ended;
+    }
+
+    TestHost& host;
+    HWND parent = nullptr;
+    int width = 0, height = 0;
+};
+
+// Gate row 0: cells of 18 pixels from x 216, y 18 to 36.
+constexpr int kGateRowLeft = 216, kGateRowY = 27, kCell = 18;
+int cellCentre(int cell)
+{
+    return kGateRowLeft + cell * kCell + kCell / 2;
+}
+
+int knobFrame(float value, int frames)
+{
+    if (value <= 0.0f)
+        return 0;
+    return static_cast<int>(std::fmin(value, 1.0f) * static_cast<float>(frames - 1) + 0.5f);
+}
+
+bool fileExists(const std::string& path)
+{
+    return GetFileAttributesW(tessarel::testing::windowsPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+int run(const std::string& plugin, const std::string& shotReady, const std::string& shotTaken)
+{
+    TestHost host(plugin);
+    check(host.loaded(), "the plug-in loads");
+    if (!host.loaded())
+        return 1;
+    check((host.effect()->flags & effFlagsHasEditor) != 0, "the effect has an editor");
+    // The editor started OLE on this thread when the effect was made: the
+    // thread is a single-threaded apartment now.
+    const HRESULT multiThreaded = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    check(multiThreaded == RPC_E_CHANGED_MODE, "OLE is started while the effect exists", multiThreaded,
+          RPC_E_CHANGED_MODE);
+    if (SUCCEEDED(multiThreaded))
+        CoUninitialize();
+
+    host.resume();
+    EditorSession session(host);
+    check(session.openWindow(), "the host window opens");
+    check(session.width == 720 && session.height == 90, "the editor asks for 720 x 90", session.width * 1000 + session.height,
+          720090);
+    check(host.dispatch(effEditOpen, 0, 0, session.parent) == 1, "effEditOpen answers 1");
+    session.serve(300);
+
+    HWND child = session.editorWindow();
+    check(child != nullptr, "the editor's window is a child of the host's window");
+    RECT client{};
+    GetClientRect(child, &client);
+    check(client.right == 720 && client.bottom == 90, "its client area is 720 x 90", client.right * 1000 + client.bottom,
+          720090);
+    check((GetWindowLongW(child, GWL_STYLE) & WS_CHILD) != 0 && IsWindowVisible(child), "it is a visible WS_CHILD");
+    wchar_t className[128] = {};
+    GetClassNameW(child, className, 128);
+    HMODULE dll = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(host.effect()->dispatcher), &dll);
+
+    // A click on gate cell 5 of the first row toggles parameter 12.
+    const float gateBefore = host.getParameter(12);
+    host.clearCalls();
+    session.click(cellCentre(5), kGateRowY);
+    const float gateAfter = host.getParameter(12);
+    check(gateAfter == (gateBefore > 0.5f ? 0.0f : 1.0f), "a click on gate cell 5 toggles parameter 12", gateAfter,
+          gateBefore > 0.5f ? 0.0f : 1.0f);
+    const auto gateCalls = session.automationOf(12);
+    bool allNewValue = !gateCalls.empty();
+    for (const HostCall& c : gateCalls)
+        allNewValue = allNewValue && c.opt == gateAfter;
+    check(allNewValue, "the host hears it as automation of 12 with the new value",
+          static_cast<double>(gateCalls.size()), 1);
+    // Leave cell 5 on for the picture.
+    if (gateAfter < 0.5f)
+        session.click(cellCentre(5), kGateRowY);
+
+    // The wheel over a cell: away from the user sets it, towards clears it.
+    session.wheel(cellCentre(9), kGateRowY, -1);
+    check(host.getParameter(16) == 0.0f, "the wheel towards the user clears gate cell 9", host.getParameter(16), 0);
+    session.wheel(cellCentre(9), kGateRowY, +1);
+    check(host.getParameter(16) == 1.0f, "the wheel away from the user sets gate cell 9", host.getParameter(16), 1);
+
+    // The Swing knob (531, 9, 603, 81): linear mode, 200 pixels for the
+    // whole range. The drag goes 65 pixels, past the window's edge: the
+    // mouse stays captured.
+    const float swingBefore = host.getParameter(2);
+    const bool down = swingBefore > 0.5f;
+    host.clearCalls();
+    session.drag(567, 45, down ? 45 + 65 : 45 - 65);
+    const float swingAfter = host.getParameter(2);
+    const float swingWant = std::fmin(1.0f, std::fmax(0.0f, swingBefore + (down ? -0.325f : 0.325f)));
+    check(std::fabs(swingAfter - swingWant) < 0.011f, "dragging Swing 65 pixels, out of the window, moves it 0.325",
+          swingAfter, swingWant);
+    check(!session.automationOf(2).empty(), "the host hears the Swing drag as automation of 2");
+    check(session.gestureFor(2), "the Swing drag is one begin-edit / end-edit gesture");
+
+    // The Mix knob (45, 9, 117, 81) with Shift held: five times finer.
+    // Modifiers come as window messages with their key flags: Wine takes
+    // the modifier state of synthesised input from the X server, which
+    // knows nothing of a SendInput Shift.
+    const float mixBefore = host.getParameter(0);
+    const bool mixDown = mixBefore > 0.5f;
+    host.clearCalls();
+    session.postDrag(81, 45, mixDown ? 45 + 50 : 45 - 50, MK_SHIFT);
+    float mixAfter = host.getParameter(0);
+    const float mixWant = mixBefore + (mixDown ? -0.05f : 0.05f);
+    check(std::fabs(mixAfter - mixWant) < 0.006f, "a Shift-drag of 50 pixels moves Mix 0.05", mixAfter, mixWant);
+    check(session.gestureFor(0), "the Mix drag reaches the host as a gesture on parameter 0");
+    // Control-click (kControl | kLButton, as on Linux) restores the default.
+    session.postClick(81, 45, MK_CONTROL);
+    mixAfter = host.getParameter(0);
+    check(mixAfter == 1.0f, "a Control-click puts Mix back to its default 1.0", mixAfter, 1.0);
+
+    // Keys the host forwards reach the editor without harm.
+    VstKeyCode key{};
+    key.virt = 12; // up
+    host.dispatch(effEditKeyDown, key.character, key.virt, nullptr, static_cast<float>(key.modifier));
+    host.dispatch(effEditKeyUp, key.character, key.virt, nullptr, static_cast<float>(key.modifier));
+
+    // The pointer rests outside the controls for the picture.
+    session.moveTo(4, 4);
+    session.serve(200);
+
+    if (!shotReady.empty()) {
+        const POINT o = session.origin();
+        if (std::FILE* ready = std::fopen(shotReady.c_str(), "wb")) {
+            std::fprintf(ready, "origin %ld %ld\nswing-frame %d\nmix-frame %d\ngate-cell 5\n", o.x, o.y,
+                         knobFrame(swingAfter, 55), knobFrame(mixAfter, 55));
+            std::fclose(ready);
+        }
+        const DWORD deadline = GetTickCount() + 30000;
+        while (!fileExists(shotTaken) && static_cast<LONG>(deadline - GetTickCount()) > 0)
+            session.serve(50);
+        check(fileExists(shotTaken), "the screenshot was taken");
+    }
+
+    // The pointer leaves the window while the editor is open.
+    session.moveTo(-50, 200);
+    session.serve(100);
+
+    host.dispatch(effEditClose);
+    session.serve(50);
+    check(!IsWindow(child), "effEditClose destroys the editor's window");
+    check(session.editorWindow() == nullptr, "no child window remains");
+    WNDCLASSEXW info{};
+    info.cbSize = sizeof info;
+    check(GetClassInfoExW(dll, className, &info) == FALSE, "the window class is gone with the last window");
+
+    // A second opening works the same and shows the current values.
+    check(host.dispatch(effEditOpen, 0, 0, session.parent) == 1, "the editor opens a second time");
+    session.serve(200);
+    check(session.editorWindow() != nullptr, "with a new child window");
+    session.click(cellCentre(5), kGateRowY);
+    check(host.getParameter(12) == 0.0f, "its gate cell 5 was on and a click turns it off", host.getParameter(12), 0);
+    host.dispatch(effEditClose);
+    session.serve(50);
+    DestroyWindow(session.parent);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string plugin = TestHost::defaultPluginPath(), shotReady, shotTaken;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--plugin") == 0)
+            plugin = argv[i + 1];
+        else if (std::strcmp(argv[i], "--shot-ready") == 0)
+            shotReady = argv[i + 1];
+        else if (std::strcmp(argv[i], "--shot-taken") == 0)
+            shotTaken = argv[i + 1];
+    }
+    try {
+        run(plugin, shotReady, shotTaken);
+    } catch (const std::exception& e) {
+        std::printf("FAIL %s\n", e.what());
+        ++failures;
+    }
+    // The effect is closed now (TestHost's destructor): OLE must be ended.
+    const HRESULT multiThreaded = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    check(SUCCEEDED(multiThreaded), "OLE is ended with the effect", multiThreaded, 0);
+    if (SUCCEEDED(multiThreaded))
+        CoUninitialize();
+    std::printf("%s: %d failed checks\n", failures == 0 ? "PASS" : "FAIL", failures);
+    return failures == 0 ? 0 : 1;
+}
