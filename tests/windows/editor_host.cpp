@@ -157,6 +157,34 @@ public:
         button(MOUSEEVENTF_WHEEL, static_cast<DWORD>(notches * WHEEL_DELTA));
     }
 
+    // What the editor's window shows in a rectangle, read back from it.
+    std::vector<uint32_t> capture(int left, int top, int right, int bottom)
+    {
+        const int w = right - left, h = bottom - top;
+        std::vector<uint32_t> pixels(static_cast<std::size_t>(w * h));
+        HWND window = editorWindow();
+        HDC windowDc = GetDC(window);
+        HDC memory = CreateCompatibleDC(windowDc);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = w;
+        info.bmiHeader.biHeight = -h;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, w, h, windowDc, left, top, SRCCOPY);
+        GdiFlush();
+        std::memcpy(pixels.data(), bits, pixels.size() * sizeof(uint32_t));
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(window, windowDc);
+        return pixels;
+    }
+    std::vector<uint32_t> statusLine() { return capture(220, 40, 467, 52); }
+
     std::vector<HostCall> automationOf(int32_t index) const
     {
         std::vector<HostCall> out;
@@ -235,6 +263,17 @@ int run(const std::string& plugin, const std::string& shotReady, const std::stri
     HMODULE dll = nullptr;
     GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                        reinterpret_cast<LPCWSTR>(host.effect()->dispatcher), &dll);
+
+    // The pointer resting on a control shows that control's text in the
+    // status line: the window reports the pointer entering each control.
+    session.moveTo(567, 45); // Swing knob
+    const std::vector<uint32_t> overSwing = session.statusLine();
+    session.moveTo(cellCentre(5), kGateRowY);
+    const std::vector<uint32_t> overGate = session.statusLine();
+    session.moveTo(153, 45); // Rate knob
+    const std::vector<uint32_t> overRate = session.statusLine();
+    check(overSwing != overGate && overGate != overRate && overSwing != overRate,
+          "the status line changes as the pointer moves from control to control");
 
     // A click on gate cell 5 of the first row toggles parameter 12.
     const float gateBefore = host.getParameter(12);
