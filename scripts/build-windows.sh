@@ -17,44 +17,50 @@ jobs=$(nproc)
 
 log() { echo "build-windows: $*" >&2; }
 
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-
 "$root/scripts/setup.sh" windows
 
 # --- Debian's libpng source package ------------------------------------------
-# apt-get source needs deb-src entries; Debian 12 images ship none. Add the
-# source counterparts of the configured binary archives, once.
-ensure_deb_src() {
-  if apt-cache showsrc libpng1.6 2>/dev/null | grep -q '^Version:'; then
-    return
-  fi
-  local list=/etc/apt/sources.list.d/tessarel-deb-src.sources
-  if [ ! -e "$list" ]; then
-    log "adding deb-src entries ($list)"
-    if [ -e /etc/apt/sources.list.d/debian.sources ]; then
-      sed -n 's/^Types:.*/Types: deb-src/; p' /etc/apt/sources.list.d/debian.sources | $sudo tee "$list" >/dev/null
-    elif [ -e /etc/apt/sources.list ]; then
-      grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' |
-        $sudo tee /etc/apt/sources.list.d/tessarel-deb-src.list >/dev/null
-    fi
-  fi
-  $sudo apt-get update -qq
+# apt-get source needs deb-src entries, which Debian 12 images do not have.
+# A private apt configuration under build-win/deps/apt lists the source
+# counterparts of the machine's binary archives (same mirrors, same keys),
+# so that the system's own apt set-up stays as it is.
+apt_dir=$deps/apt
+apt_options=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt_dir/sources"
+  -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache" -o Debug::NoLocking=1)
+# apt downloads as the _apt user, who may not write into this tree.
+[ "$(id -u)" -eq 0 ] && apt_options+=(-o APT::Sandbox::User=root)
+
+private_deb_src() {
+  mkdir -p "$apt_dir/sources" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+  local found=0 f
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -e "$f" ] || continue
+    sed 's/^Types:.*/Types: deb-src/' "$f" >"$apt_dir/sources/$(basename "$f")"
+    found=1
+  done
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -e "$f" ] || continue
+    grep '^deb ' "$f" | sed 's/^deb /deb-src /' >"$apt_dir/sources/$(basename "$f" .list).list" || true
+    found=1
+  done
+  [ "$found" = 1 ] || { log "no apt sources configured on this machine"; exit 1; }
+  apt-get "${apt_options[@]}" -qq update >"$deps/apt-update.log" 2>&1 ||
+    { cat "$deps/apt-update.log" >&2; log "apt-get update for the source archives failed"; exit 1; }
 }
 
 fetch_libpng_source() {
   local dir=$deps/src
-  ensure_deb_src
+  private_deb_src
   mkdir -p "$dir"
   # The newest version listed may be gone from the mirror: try each one,
   # newest first.
   local versions
-  versions=$(apt-cache showsrc libpng1.6 | awk '/^Version:/ {print $2}' | sort -V -r -u)
+  versions=$(apt-cache "${apt_options[@]}" showsrc libpng1.6 | awk '/^Version:/ {print $2}' | sort -V -r -u)
   [ -n "$versions" ] || { log "no libpng1.6 source package is listed"; exit 1; }
   for v in $versions; do
-    rm -rf "$dir"/*
+    rm -rf "${dir:?}"/*
     log "fetching libpng1.6 $v source"
-    if (cd "$dir" && apt-get source -qq "libpng1.6=$v" >/dev/null 2>"$dir/../apt-source.log"); then
+    if (cd "$dir" && apt-get "${apt_options[@]}" source -qq "libpng1.6=$v" >/dev/null 2>"$deps/apt-source.log"); then
       libpng_version=$v
       libpng_src=$(find "$dir" -mindepth 1 -maxdepth 1 -type d -name 'libpng1.6-*' | head -n1)
       [ -n "$libpng_src" ] && return
@@ -88,7 +94,7 @@ if [ ! -e "$stamp" ] || [ "$(cat "$stamp")" != "$stamp_text" ]; then
     -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DPNG_FRAMEWORK=OFF
   log "building GoogleTest $(dpkg-query -W -f='${Version}' googletest)"
   cross_cmake /usr/src/googletest "$deps/build/googletest" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
-  rm -rf "$deps/src" "$deps/build" # keep only what was installed
+  rm -rf "$deps/src" "$deps/build" "$apt_dir" # keep only what was installed
   echo "$stamp_text" >"$stamp"
 fi
 
