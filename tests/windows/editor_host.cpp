@@ -116,6 +116,15 @@ public:
         SendInput(1, &input, sizeof input);
         serve(30);
     }
+    void key(WORD virtualKey)
+    {
+        INPUT input[2] = {};
+        input[0].type = input[1].type = INPUT_KEYBOARD;
+        input[0].ki.wVk = input[1].ki.wVk = virtualKey;
+        input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(2, input, sizeof input[0]);
+        serve(50);
+    }
     void click(int x, int y)
     {
         moveTo(x, y);
@@ -329,11 +338,20 @@ int run(const std::string& plugin, const std::string& shotReady, const std::stri
     mixAfter = host.getParameter(0);
     check(mixAfter == 1.0f, "a Control-click puts Mix back to its default 1.0", mixAfter, 1.0);
 
-    // Keys the host forwards reach the editor without harm.
-    VstKeyCode key{};
-    key.virt = 12; // up
-    host.dispatch(effEditKeyDown, key.character, key.virt, nullptr, static_cast<float>(key.modifier));
-    host.dispatch(effEditKeyUp, key.character, key.virt, nullptr, static_cast<float>(key.modifier));
+    // Keys go to the control that was edited last (Mix): one the host
+    // forwards (effEditKeyDown: character, virtual key, modifiers), and one
+    // typed into the window, which has the focus since the clicks.
+    host.clearCalls();
+    host.dispatch(effEditKeyDown, 0, 14 /* down */, nullptr, 0.0f);
+    session.serve(30);
+    const float mixAfterHostKey = host.getParameter(0);
+    check(std::fabs(mixAfterHostKey - 0.9f) < 1e-6f, "the down key forwarded by the host turns Mix down 0.1",
+          mixAfterHostKey, 0.9);
+    check(GetFocus() == session.editorWindow(), "the editor's window has the keyboard focus after a click");
+    session.key(VK_DOWN);
+    mixAfter = host.getParameter(0);
+    check(std::fabs(mixAfter - 0.8f) < 1e-6f, "the down key typed into the window turns Mix down 0.1", mixAfter, 0.8);
+    check(session.gestureFor(0), "key changes reach the host as gestures on parameter 0");
 
     // The pointer rests outside the controls for the picture.
     session.moveTo(4, 4);
