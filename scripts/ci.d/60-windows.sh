@@ -60,7 +60,7 @@ comctl32.dll comdlg32.dll shlwapi.dll uxtheme.dll version.dll winmm.dll imm32.dl
   cmake --build "$linux" -j "$(nproc)" --target Tessarel tessarel_render_host >/dev/null
 
   # --- Everything that runs under Wine, on a display of its own ------------
-  exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" --inside-display
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$root/scripts/ci.d/60-windows.sh" --inside-display
 fi
 
 # ============ inside xvfb-run ============
@@ -104,11 +104,11 @@ done < <(find "$win/tests" \( -name '*_tests.exe' -o -name '*_test.exe' \) | sor
 note "  $total tests passed under Wine"
 
 note "render through Tessarel.dll and Tessarel.so"
-(cd "$work" && wine "$win/tests/windows/tessarel_render_host.exe" --plugin "$win/Tessarel.dll" dll.raw \
+(cd "$work" && timeout 300 wine "$win/tests/windows/tessarel_render_host.exe" --plugin "$win/Tessarel.dll" dll.raw \
   </dev/null >render.log 2>&1) || { cat "$work/render.log"; fail "rendering through the DLL failed"; }
 "$linux/tests/windows/tessarel_render_host" --plugin "$linux/Tessarel.so" "$work/so.raw" ||
   fail "rendering through the .so failed"
-(cd "$work" && wine "$win/tests/windows/tessarel_render_host.exe" --math math-windows.txt </dev/null >math.log 2>&1) ||
+(cd "$work" && timeout 300 wine "$win/tests/windows/tessarel_render_host.exe" --math math-windows.txt </dev/null >math.log 2>&1) ||
   fail "math probe"
 "$linux/tests/windows/tessarel_render_host" --math "$work/math-linux.txt"
 "$linux/tests/windows/tessarel_render_host" --compare-math "$work/math-linux.txt" "$work/math-windows.txt" |
@@ -120,7 +120,7 @@ note "editor in a Win32 window under Xvfb"
 editor_host=$win/tests/windows/tessarel_editor_host.exe
 ready=$work/shot-ready
 taken=$work/shot-taken
-(cd "$work" && exec wine "$editor_host" --plugin "$win/Tessarel.dll" --shot-ready "$ready" --shot-taken "$taken") \
+(cd "$work" && exec timeout 180 wine "$editor_host" --plugin "$win/Tessarel.dll" --shot-ready "$ready" --shot-taken "$taken") \
   </dev/null >"$work/editor.log" 2>&1 &
 host_pid=$!
 # The host says where its window is once it has clicked, dragged and
