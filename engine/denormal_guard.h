@@ -18,14 +18,24 @@ public:
     static constexpr unsigned kFlushToZero = 0x8000u;
     static constexpr unsigned kDenormalsAreZero = 0x0040u;
 
-    ScopedNoDenormals() noexcept : saved_(_mm_getcsr())
+    static constexpr unsigned kBoth = kFlushToZero | kDenormalsAreZero;
+
+    // Many hosts run their audio threads with both modes on already; the
+    // register is then left alone (writing it stalls the pipeline).
+    ScopedNoDenormals() noexcept : saved_(_mm_getcsr()), changed_((saved_ & kBoth) != kBoth)
     {
-        _mm_setcsr(saved_ | kFlushToZero | kDenormalsAreZero);
+        if (changed_)
+            _mm_setcsr(saved_ | kBoth);
     }
-    ~ScopedNoDenormals() { _mm_setcsr(saved_); }
+    ~ScopedNoDenormals()
+    {
+        if (changed_)
+            _mm_setcsr(saved_);
+    }
 
 private:
     unsigned saved_;
+    bool changed_;
 #else
     // Other processors keep the caller's mode.
     ScopedNoDenormals() noexcept {}

@@ -4,6 +4,9 @@
 #include <type_traits>
 
 #include "engine/denormal_guard.h"
+#if TESSAREL_HAS_MXCSR
+#include <emmintrin.h>
+#endif
 
 namespace tessarel::engine {
 
@@ -53,19 +56,21 @@ void GateEngine::process(const GateParams& params, const HostTime& time, double 
     const bool linked = (params.activeFlags.load(kRelaxed) & kFlagLink) != 0;
     const double length = linked ? kLinkedLength : kStereoLength;
     const double increment = clock.beginBlock(time, params.stepsPerQuarter.load(kRelaxed), length);
+    // Handed on in a register: the first sample does not wait for the store.
+    const double position = clock.stepPosition;
 
     if (frames == 0)
         return;
     if (!snapshot.isCurrent(params))
         refreshSnapshot(params);
     if (linked)
-        run<Sample, true>(params, increment, inputs, outputs, frames);
+        run<Sample, true>(params, position, increment, inputs, outputs, frames);
     else
-        run<Sample, false>(params, increment, inputs, outputs, frames);
+        run<Sample, false>(params, position, increment, inputs, outputs, frames);
 }
 
 template <typename Sample, bool Linked>
-void GateEngine::run(const GateParams& params, double increment, const Sample* const* inputs,
+void GateEngine::run(const GateParams& params, double position, double increment, const Sample* const* inputs,
                      Sample* const* outputs, int32_t frames)
 {
     if (frames != reciprocalFrames) { // hosts mostly repeat one block size
@@ -77,9 +82,9 @@ void GateEngine::run(const GateParams& params, double increment, const Sample* c
     const double mixStep = (static_cast<double>(params.activeMix.load(kRelaxed)) - currentMix) * r;
     // While Adjust holds still, its quotients are the same on every sample.
     if (adjustStep == 0.0)
-        loop<Sample, Linked, true>(params, increment, adjustStep, mixStep, inputs, outputs, frames);
+        loop<Sample, Linked, true>(params, position, increment, adjustStep, mixStep, inputs, outputs, frames);
     else
-        loop<Sample, Linked, false>(params, increment, adjustStep, mixStep, inputs, outputs, frames);
+        loop<Sample, Linked, false>(params, position, increment, adjustStep, mixStep, inputs, outputs, frames);
 }
 
 void GateEngine::refreshSnapshot(const GateParams& params)
@@ -96,11 +101,18 @@ void GateEngine::refreshSnapshot(const GateParams& params)
 // an odd step stays odd until the pair ends.
 namespace {
 
+// Two values side by side, one per channel (lane 0 left, lane 1 right); each
+// operation on them is the scalar one, lane by lane.
+using Pair = double __attribute__((vector_size(16)));
+
 template <typename Sample>
 struct LoopState {
     double position;
     double gainL, gainR;
-    double mix, adjust;
+    // The Mix ramp in both lanes (the same sums in each), so that the output
+    // formula takes it without a broadcast per sample.
+    Pair mix;
+    double adjust;
     int32_t i;
 };
 
@@ -117,14 +129,12 @@ struct Segment {
 };
 
 struct BlockConstants {
-    double increment, smoothing, mixStep, adjustStep;
+    double increment, smoothing;
+    Pair mixStep;
+    double adjustStep;
     AdjustQuotients quotients; // valid while Adjust holds still
     int32_t frames;
 };
-
-// Two values side by side, one per channel (lane 0 left, lane 1 right); each
-// operation on them is the scalar one, lane by lane.
-using Pair = double __attribute__((vector_size(16)));
 
 // y = ((g * x) - x) * w + x for both channels, in the audio format (32-bit
 // audio rounds the gains and the Mix to single precision first). Both inputs
@@ -142,19 +152,32 @@ struct SampleLanes<float> {
 };
 
 template <typename Sample, bool Linked>
-[[gnu::always_inline]] inline void writeFrame(Pair gains, double mix, const Sample* inL, const Sample* inR,
+[[gnu::always_inline]] inline void writeFrame(Pair gains, Pair mix, const Sample* inL, const Sample* inR,
                                               Sample* outL, Sample* outR, int32_t i)
 {
-    const Sample w = static_cast<Sample>(mix);
+#if TESSAREL_HAS_MXCSR
+    if constexpr (std::is_same_v<Sample, float> && !Linked) {
+        // The same lane-by-lane operations written for the SSE registers:
+        // the conversions leave the upper lanes zero, so no lane clearing
+        // is needed between them.
+        const __m128 ws = _mm_cvtpd_ps(mix);
+        const __m128 g = _mm_cvtpd_ps(gains);
+        const __m128 x = _mm_unpacklo_ps(_mm_load_ss(inL + i), _mm_load_ss(inR + i));
+        const __m128 y = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_mul_ps(g, x), x), ws), x);
+        _mm_store_ss(outL + i, y);
+        _mm_store_ss(outR + i, _mm_shuffle_ps(y, y, 1));
+    } else
+#endif
     if constexpr (std::is_same_v<Sample, double> || !Linked) {
         using Lanes = typename SampleLanes<Sample>::type;
-        const Lanes ws = {w, w};
+        const Lanes ws = __builtin_convertvector(mix, Lanes);
         const Lanes g = __builtin_convertvector(gains, Lanes);
         const Lanes x = {inL[i], inR[i]};
         const Lanes y = ((g * x) - x) * ws + x;
         outL[i] = y[0];
         outR[i] = y[1];
     } else {
+        const Sample w = static_cast<Sample>(mix[0]);
         const Sample gL = static_cast<Sample>(gains[0]);
         const Sample xL = inL[i];
         outL[i] = ((gL * xL) - xL) * w + xL;
@@ -171,7 +194,8 @@ template <typename Sample, bool Linked, bool SteadyAdjust, GateKind KindL, GateK
 {
     double p = s.position;
     double t = g.t;
-    double gainL = s.gainL, gainR = s.gainR, mix = s.mix, adjust = s.adjust;
+    double gainL = s.gainL, gainR = s.gainR, adjust = s.adjust;
+    Pair mix = s.mix;
     int32_t i = s.i;
     for (;;) {
         const double phaseL = t * g.scaleL + g.offsetL;
@@ -247,7 +271,7 @@ template <typename Sample, GateKind Kind>
 {
     double p = s.position;
     double t = g.t;
-    double mix = s.mix;
+    Pair mix = s.mix;
     const double adjust = s.adjust;
     int32_t i = s.i;
     Pair gains = {s.gainL, s.gainR};
@@ -330,19 +354,19 @@ void segmentFor(GateKind kindL, GateKind kindR, LoopState<Sample>& s, const Segm
 } // namespace
 
 template <typename Sample, bool Linked, bool SteadyAdjust>
-void GateEngine::loop(const GateParams& params, double increment, double adjustStep, double mixStep,
-                      const Sample* const* inputs, Sample* const* outputs, int32_t frames)
+void GateEngine::loop(const GateParams& params, double position, double increment, double adjustStep,
+                      double mixStep, const Sample* const* inputs, Sample* const* outputs, int32_t frames)
 {
     constexpr double length = Linked ? kLinkedLength : kStereoLength;
     constexpr int32_t pairMask = Linked ? 30 : 14;
     const StepSnapshot& steps = snapshot;
 
-    LoopState<Sample> s{clock.stepPosition, gainLeft, gainRight, currentMix, currentAdjust, 0};
+    LoopState<Sample> s{position, gainLeft, gainRight, Pair{currentMix, currentMix}, currentAdjust, 0};
     if (SteadyAdjust && !(quotientsAdjust == currentAdjust)) {
         quotients = adjustQuotients(currentAdjust);
         quotientsAdjust = currentAdjust;
     }
-    const BlockConstants k{increment, gainSmoothing, mixStep, adjustStep, quotients, frames};
+    const BlockConstants k{increment, gainSmoothing, Pair{mixStep, mixStep}, adjustStep, quotients, frames};
 
     while (s.i < frames) {
         // One load per sample tells whether any per-sample input changed.
@@ -365,10 +389,13 @@ void GateEngine::loop(const GateParams& params, double increment, double adjustS
             g.t = g.t - g.split;
         const int sL = pair + static_cast<int>(g.odd);
         const int sR = Linked ? sL : sL + 16;
-        g.scaleL = steps.scale[sL];
-        g.offsetL = steps.offset[sL];
-        g.scaleR = steps.scale[sR];
-        g.offsetR = steps.offset[sR];
+        // Both steps' entries are loaded and one is selected, so that the
+        // loads need not wait for the comparison.
+        constexpr int right = Linked ? 0 : 16;
+        g.scaleL = g.odd ? steps.scale[pair + 1] : steps.scale[pair];
+        g.offsetL = g.odd ? steps.offset[pair + 1] : steps.offset[pair];
+        g.scaleR = g.odd ? steps.scale[pair + right + 1] : steps.scale[pair + right];
+        g.offsetR = g.odd ? steps.offset[pair + right + 1] : steps.offset[pair + right];
         g.version = steps.version;
         segmentFor<Sample, Linked, SteadyAdjust>(steps.kind[sL], steps.kind[sR], s, g, k, params, inputs[0],
                                                  inputs[1], outputs[0], outputs[1]);
@@ -377,7 +404,7 @@ void GateEngine::loop(const GateParams& params, double increment, double adjustS
     clock.stepPosition = s.position;
     gainLeft = s.gainL;
     gainRight = s.gainR;
-    currentMix = s.mix;
+    currentMix = s.mix[0];
     currentAdjust = s.adjust;
 }
 

@@ -48,10 +48,10 @@ private:
     bool setSampleRate(double sampleRate);
 
     template <typename Sample, bool Linked>
-    void run(const GateParams& params, double increment, const Sample* const* inputs, Sample* const* outputs,
-             int32_t frames);
+    void run(const GateParams& params, double position, double increment, const Sample* const* inputs,
+             Sample* const* outputs, int32_t frames);
     template <typename Sample, bool Linked, bool SteadyAdjust>
-    void loop(const GateParams& params, double increment, double adjustStep, double mixStep,
+    void loop(const GateParams& params, double position, double increment, double adjustStep, double mixStep,
               const Sample* const* inputs, Sample* const* outputs, int32_t frames);
 
     [[gnu::noinline]] void refreshSnapshot(const GateParams& params);

@@ -265,12 +265,19 @@ TEST_F(GateEngineTest, ClosedGateDecaysToZeroNotToADenormal)
 TEST_F(GateEngineTest, RestoresTheCallersFloatingPointMode)
 {
 #if TESSAREL_HAS_MXCSR
+    // Neither mode, one of them, or both already on (as many hosts have it):
+    // the control bits come back as they were; the low six bits are the
+    // exception flags.
+    constexpr unsigned kControl = ~0x3Fu;
     const unsigned before = _mm_getcsr();
-    _mm_setcsr(before & ~(ScopedNoDenormals::kFlushToZero | ScopedNoDenormals::kDenormalsAreZero));
-    const unsigned plainMode = _mm_getcsr();
-    Buffers b(64);
-    run(b);
-    EXPECT_EQ(_mm_getcsr(), plainMode);
+    for (const unsigned on : {0u, ScopedNoDenormals::kFlushToZero, ScopedNoDenormals::kDenormalsAreZero,
+                              ScopedNoDenormals::kBoth}) {
+        _mm_setcsr((before & ~ScopedNoDenormals::kBoth) | on);
+        const unsigned callersMode = _mm_getcsr() & kControl;
+        Buffers b(64);
+        run(b);
+        EXPECT_EQ(_mm_getcsr() & kControl, callersMode) << "modes on: " << on;
+    }
     _mm_setcsr(before);
 #else
     GTEST_SKIP() << "no MXCSR on this processor";
