@@ -56,8 +56,12 @@ comctl32.dll comdlg32.dll shlwapi.dll uxtheme.dll version.dll winmm.dll imm32.dl
 
   # --- The Linux plug-in and render host, for the comparison ---------------
   linux=$win/linux-reference
-  cmake -S "$root" -B "$linux" -DCMAKE_BUILD_TYPE=Release -DTESSAREL_BENCH=OFF >/dev/null
+  cmake -S "$root" -B "$linux" -DCMAKE_BUILD_TYPE=Release -DTESSAREL_BENCH=OFF -DTESSAREL_TOOLS=ON >/dev/null
   cmake --build "$linux" -j "$(nproc)" --target Tessarel tessarel_render_host >/dev/null
+  # The editor drawn offscreen on Linux, to set beside the Win32 screenshot.
+  if cmake --build "$linux" --target help | grep 'tessarel-shot' >/dev/null; then
+    cmake --build "$linux" -j "$(nproc)" --target tessarel-shot >/dev/null
+  fi
 
   # --- Everything that runs under Wine, on a display of its own ------------
   exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$root/scripts/ci.d/60-windows.sh" --inside-display
@@ -164,6 +168,21 @@ region "gate cell 5 (on)" $((216 + 5 * 18)) 18 18 18 136 0 18
 region "gate cell 9 (on)" $((216 + 9 * 18)) 18 18 18 136 0 18
 region "Swing knob, frame $swing_frame" 531 9 72 72 140 $((72 * swing_frame)) 0
 region "Mix knob, frame $mix_frame" 45 9 72 72 133 $((72 * mix_frame)) 0
+
+# The whole window against the Linux build's offscreen drawing of the same
+# parameters with the pointer on the same control.
+if [ -x "$linux/tessarel-shot" ]; then
+  params=()
+  while read -r _ index value; do params+=(--param "$index=$value"); done < <(tr -d '\r' <"$ready" | grep '^param ')
+  read -r _ px py < <(tr -d '\r' <"$ready" | grep '^pointer')
+  [ "${#params[@]}" = 142 ] || fail "the editor host reported ${#params[@]} parameter arguments, not 142"
+  "$linux/tessarel-shot" "$work/linux-window.png" "${params[@]}" --pointer "$px,$py" || fail "tessarel-shot failed"
+  convert "$shot" -crop "720x90+$ox+$oy" +repage -alpha off "$work/got.png"
+  convert "$work/linux-window.png" -alpha off "$work/want.png"
+  differing=$(compare -metric AE "$work/got.png" "$work/want.png" null: 2>&1) || true
+  [ "$differing" = 0 ] || fail "screenshot: the Win32 window differs from the Linux drawing in $differing pixels"
+  note "  screenshot: the whole Win32 window equals the Linux build's drawing of the same state"
+fi
 
 wineserver -k
 note "all Windows checks passed"

@@ -5,7 +5,8 @@
 // It clicks a gate cell, turns cells with the wheel, drags a knob past the
 // window's edge, drags another with Shift held, and checks every parameter
 // change and edit gesture the host hears. With --shot-ready it then writes
-// FILE (the window's screen position and the frames the knobs must show),
+// FILE (the window's screen position, the frames the knobs must show and
+// every parameter's value),
 // waits for the file named by --shot-taken (the screenshot was taken)
 // while it keeps serving the window, and goes on to close, reopen and
 // close the editor and the effect.
@@ -353,15 +354,21 @@ int run(const std::string& plugin, const std::string& shotReady, const std::stri
     check(std::fabs(mixAfter - 0.8f) < 1e-6f, "the down key typed into the window turns Mix down 0.1", mixAfter, 0.8);
     check(session.gestureFor(0), "key changes reach the host as gestures on parameter 0");
 
-    // The pointer rests outside the controls for the picture.
+    // The pointer rests on the Mix knob for the picture: the status line
+    // shows its value.
     session.moveTo(4, 4);
+    session.moveTo(81, 45);
     session.serve(200);
 
     if (!shotReady.empty()) {
         const POINT o = session.origin();
         if (std::FILE* ready = std::fopen(shotReady.c_str(), "wb")) {
-            std::fprintf(ready, "origin %ld %ld\nswing-frame %d\nmix-frame %d\ngate-cell 5\n", o.x, o.y,
+            std::fprintf(ready, "origin %ld %ld\nswing-frame %d\nmix-frame %d\npointer 81 45\n", o.x, o.y,
                          knobFrame(swingAfter, 55), knobFrame(mixAfter, 55));
+            // Every parameter, to the bit, for drawing the same window elsewhere.
+            for (int32_t i = 0; i < 71; ++i)
+                std::fprintf(ready, "param %d %.9g\n", i, static_cast<double>(host.getParameter(i)));
+            std::fprintf(ready, "gate-cell 5\n"); // last line: the file is complete
             std::fclose(ready);
         }
         const DWORD deadline = GetTickCount() + 30000;
