@@ -194,18 +194,25 @@ template <typename Sample, bool Linked, bool SteadyAdjust, GateKind KindL, GateK
 {
     double p = s.position;
     double t = g.t;
-    double gainL = s.gainL, gainR = s.gainR, adjust = s.adjust;
+    double gainL = s.gainL, adjust = s.adjust;
+    // In stereo both channels' smoothing runs side by side, from the two
+    // targets drawn one by one.
+    Pair gains = {s.gainL, s.gainR};
+    const Pair smoothing = {k.smoothing, k.smoothing};
     Pair mix = s.mix;
     int32_t i = s.i;
     for (;;) {
         const double phaseL = t * g.scaleL + g.offsetL;
-        gainL = (shapeGain<SteadyAdjust>(KindL, phaseL, adjust, k.quotients) - gainL) * k.smoothing + gainL;
-        if constexpr (!Linked) {
+        const double targetL = shapeGain<SteadyAdjust>(KindL, phaseL, adjust, k.quotients);
+        if constexpr (Linked) {
+            gainL = (targetL - gainL) * k.smoothing + gainL;
+            writeFrame<Sample, Linked>(Pair{gainL, gainL}, mix, inL, inR, outL, outR, i);
+        } else {
             const double phaseR = t * g.scaleR + g.offsetR;
-            gainR = (shapeGain<SteadyAdjust>(KindR, phaseR, adjust, k.quotients) - gainR) * k.smoothing + gainR;
+            const Pair targets = {targetL, shapeGain<SteadyAdjust>(KindR, phaseR, adjust, k.quotients)};
+            gains = (targets - gains) * smoothing + gains;
+            writeFrame<Sample, Linked>(gains, mix, inL, inR, outL, outR, i);
         }
-
-        writeFrame<Sample, Linked>(Pair{gainL, Linked ? gainL : gainR}, mix, inL, inR, outL, outR, i);
 
         mix += k.mixStep;
         if constexpr (!SteadyAdjust) // a zero step leaves Adjust as it is
@@ -224,8 +231,12 @@ template <typename Sample, bool Linked, bool SteadyAdjust, GateKind KindL, GateK
             break;
     }
     s.position = p;
-    s.gainL = gainL;
-    s.gainR = gainR;
+    if constexpr (Linked) {
+        s.gainL = gainL;
+    } else {
+        s.gainL = gains[0];
+        s.gainR = gains[1];
+    }
     s.mix = mix;
     s.adjust = adjust;
     s.i = i;
