@@ -122,6 +122,8 @@ public:
 
     ~Win32Window() override
     {
+        if (deletedFlag != nullptr)
+            *deletedFlag = true;
         if (hwnd != nullptr) {
             // No input reaches the frame from here on: it is being deleted.
             SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
@@ -222,8 +224,16 @@ private:
                                                    (GetKeyState(VK_MENU) < 0 ? vkey::kModifierAlternate : 0) |
                                                    (GetKeyState(VK_CONTROL) < 0 ? vkey::kModifierControl : 0));
         bool used = false;
-        if (code.virt != 0 || code.character != 0)
+        if (code.virt != 0 || code.character != 0) {
+            // A control's answer may lead the host to close the editor, and
+            // so delete this window, before the frame returns.
+            bool deleted = false;
+            deletedFlag = &deleted;
             used = press ? sink.handleKeyDown(code) : sink.handleKeyUp(code);
+            if (deleted)
+                return;
+            deletedFlag = nullptr;
+        }
         // Keys the window does not use belong to the host (its shortcuts);
         // a release goes on only when its press went on too.
         const std::size_t index = wParam & 0xFFu;
@@ -243,6 +253,7 @@ private:
     bool releasingCapture = false;
     CPoint lastPoint;
     std::bitset<256> forwardedKeys;
+    bool* deletedFlag = nullptr; // set while the frame handles a key
 };
 
 LRESULT Win32Window::handle(UINT message, WPARAM wParam, LPARAM lParam)
