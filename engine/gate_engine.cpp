@@ -140,8 +140,9 @@ struct BlockConstants {
 // audio rounds the gains and the Mix to single precision first). Both inputs
 // are read before either output is written, which keeps each channel's
 // input-before-output order when the host passes the same buffers. The two
-// channels are computed side by side, except for linked 32-bit audio, where
-// the lane shuffles cost more than they save.
+// channels are computed side by side (without SSE, linked 32-bit audio is
+// computed channel by channel, where generic lane shuffles cost more than
+// they save).
 template <typename Sample>
 struct SampleLanes {
     using type = Pair;
@@ -156,10 +157,10 @@ template <typename Sample, bool Linked>
                                               Sample* outL, Sample* outR, int32_t i)
 {
 #if TESSAREL_HAS_MXCSR
-    if constexpr (std::is_same_v<Sample, float> && !Linked) {
+    if constexpr (std::is_same_v<Sample, float>) {
         // The same lane-by-lane operations written for the SSE registers:
         // the conversions leave the upper lanes zero, so no lane clearing
-        // is needed between them.
+        // is needed between them; linked, both lanes hold the one gain.
         const __m128 ws = _mm_cvtpd_ps(mix);
         const __m128 g = _mm_cvtpd_ps(gains);
         const __m128 x = _mm_unpacklo_ps(_mm_load_ss(inL + i), _mm_load_ss(inR + i));
