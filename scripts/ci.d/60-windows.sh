@@ -116,7 +116,7 @@ note "render through Tessarel.dll and Tessarel.so"
   fail "math probe"
 "$linux/tests/windows/tessarel_render_host" --math "$work/math-linux.txt"
 "$linux/tests/windows/tessarel_render_host" --compare-math "$work/math-linux.txt" "$work/math-windows.txt" |
-  sed 's/^/60-windows:   C library (glibc vs Windows) /' || true
+  sed 's/^/60-windows:   math library (glibc vs MinGW-w64) /' || true
 "$linux/tests/windows/tessarel_render_host" --compare "$work/so.raw" "$work/dll.raw" | sed 's/^/60-windows:   /'
 [ "${PIPESTATUS[0]}" = 0 ] || fail "Tessarel.dll and Tessarel.so render differently"
 
