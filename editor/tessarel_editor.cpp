@@ -82,6 +82,9 @@ bool TessarelEditor::open(void* parentWindow)
         return false;
     }
     controlsLive.store(true, std::memory_order_seq_cst);
+    // Paint once now: a host may show the window before its first idle call.
+    if (frame != nullptr)
+        frame->idle();
     return true;
 }
 
