@@ -267,8 +267,11 @@ template <GateKind Kind>
     } else if constexpr (Kind == GateKind::Trapez) {
         if (a <= 0.01)
             return one;
-        const Pair half = {0.5, 0.5};
-        const Pair m = p <= half ? p : one - p;
+        // The selection as a minimum ("a < b ? a : b", one instruction):
+        // up to 0.5, 1 - p is at least 0.5 and so at least p; above, it is
+        // exact and below p. A NaN phase gives NaN either way.
+        const Pair rest = one - p;
+        const Pair m = p < rest ? p : rest;
         const Pair v = m * Pair{q.twoOverA, q.twoOverA};
         return v > one ? one : v;
     } else {
