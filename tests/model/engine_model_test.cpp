@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 #include <random>
 #include <type_traits>
 #include <vector>
@@ -669,7 +670,7 @@ private:
     {
         l.resize(static_cast<size_t>(n) + 1);
         r.resize(static_cast<size_t>(n) + 1);
-        const double w = 2.0 * M_PI * freq / static_cast<double>(sampleRate_);
+        const double w = 2.0 * std::numbers::pi * freq / static_cast<double>(sampleRate_);
         for (int i = 0; i < n; ++i) {
             if (sine) {
                 l[i] = static_cast<Sample>(0.8 * std::sin(w * (phase_ + i)));
