@@ -339,7 +339,10 @@ def _symbol_tie(c, cx, cy, col):
     d.text(c, "T", cx, cy + 4.5, col, 12, True, family="DejaVu Sans")
 
 
-def kick_button(panel, rect, symbol):
+def _two_state_key(panel, rect, face):
+    """A key drawn twice over the panel beneath its rectangle: released (or
+    value 0) above, pressed (or value 1) below. face(c, w, y0, off, on) draws
+    the lamp and symbol of one state; off is how far the key cap sank."""
     w, h = rect[2] - rect[0], rect[3] - rect[1]
     s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, 2 * h)
     c = d.context(s)
@@ -352,31 +355,24 @@ def kick_button(panel, rect, symbol):
         c.set_source_surface(under, 0, y0)
         c.paint()
         off = d.key(c, 1.5, y0 + 1.5, w - 1.5, y0 + h - 2, state == 1)
-        d.lamp(c, 8.5, y0 + 8.6 + off, 2.4, state == 1)
-        col = AMBER if state else (0.82, 0.83, 0.85)
-        symbol(c, 24, y0 + 8.6 + off, col)
+        face(c, w, y0, off, state == 1)
         c.restore()
     return s
+
+
+def kick_button(panel, rect, symbol):
+    def face(c, w, y0, off, on):
+        d.lamp(c, 8.5, y0 + 8.6 + off, 2.4, on)
+        symbol(c, 24, y0 + 8.6 + off, AMBER if on else (0.82, 0.83, 0.85))
+    return _two_state_key(panel, rect, face)
 
 
 def toggle_key(panel, rect, symbol):
     """An 18 x 36 latching key with a lamp: value 0 above, value 1 below."""
-    w, h = rect[2] - rect[0], rect[3] - rect[1]
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, 2 * h)
-    c = d.context(s)
-    under = d.crop(panel, rect[0], rect[1], w, h)
-    for state in (0, 1):
-        y0 = state * h
-        c.save()
-        c.rectangle(0, y0, w, h)
-        c.clip()
-        c.set_source_surface(under, 0, y0)
-        c.paint()
-        off = d.key(c, 1.5, y0 + 1.5, w - 1.5, y0 + h - 2, state == 1)
-        d.lamp(c, w / 2.0, y0 + 8 + off, 2.6, state == 1)
-        symbol(c, w / 2.0, y0 + 23 + off, AMBER if state else (0.72, 0.73, 0.75), state)
-        c.restore()
-    return s
+    def face(c, w, y0, off, on):
+        d.lamp(c, w / 2.0, y0 + 8 + off, 2.6, on)
+        symbol(c, w / 2.0, y0 + 23 + off, AMBER if on else (0.72, 0.73, 0.75), 1 if on else 0)
+    return _two_state_key(panel, rect, face)
 
 
 def _chain_link(c, cx, cy, length, width):
