@@ -4,19 +4,8 @@
 
 CKickButton::CKickButton(const CRect& rect, CControlListener* l, int32_t t, CCoord imageHeight,
                          CBitmap* bitmap, const CPoint& pictureOffset)
-    : CControl(rect, l, t, bitmap), heightOfOneImage(imageHeight), offset(pictureOffset)
+    : CTwoStateButton(rect, l, t, imageHeight, bitmap, pictureOffset)
 {
-}
-
-void CKickButton::draw(CDrawContext* context)
-{
-    if (background != nullptr) {
-        CPoint source = offset;
-        if (getValue() > 0.5f)
-            source.v += heightOfOneImage;
-        background->draw(context, size, source);
-    }
-    setDirty(false);
 }
 
 CMouseEventResult CKickButton::onMouseDown(const CPoint& where, CButtonState buttons)

@@ -3,14 +3,13 @@
 // at the release. The listener hears 1 then 0 for a click released inside,
 // only 0 for one released outside, and 1 then 0 for each wheel notch.
 // Pictures: a vertical strip, released at offset, pressed one image lower.
-#include "guikit/control.h"
+#include "guikit/two_state_button.h"
 
-class CKickButton : public CControl {
+class CKickButton : public CTwoStateButton {
 public:
     CKickButton(const CRect& size, CControlListener* listener, int32_t tag, CCoord heightOfOneImage,
                 CBitmap* background, const CPoint& offset = CPoint(0, 0));
 
-    void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(const CPoint& where, CButtonState buttons) override;
     CMouseEventResult onMouseMoved(const CPoint& where, CButtonState buttons) override;
     CMouseEventResult onMouseUp(const CPoint& where, CButtonState buttons) override;
@@ -23,6 +22,4 @@ public:
 protected:
     CKickButton(const CKickButton&) = default;
 
-    CCoord heightOfOneImage;
-    CPoint offset;
 };

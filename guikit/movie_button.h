@@ -3,14 +3,13 @@
 // the pointer is dragged outside); the wheel sets 1 turned away from the
 // user, 0 toward. Pictures: a vertical strip, value 0 at offset, value 1
 // one image lower.
-#include "guikit/control.h"
+#include "guikit/two_state_button.h"
 
-class CMovieButton : public CControl {
+class CMovieButton : public CTwoStateButton {
 public:
     CMovieButton(const CRect& size, CControlListener* listener, int32_t tag, CCoord heightOfOneImage,
                  CBitmap* background, const CPoint& offset = CPoint(0, 0));
 
-    void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(const CPoint& where, CButtonState buttons) override;
     CMouseEventResult onMouseMoved(const CPoint& where, CButtonState buttons) override;
     CMouseEventResult onMouseUp(const CPoint& where, CButtonState buttons) override;
@@ -23,7 +22,5 @@ public:
 protected:
     CMovieButton(const CMovieButton&) = default;
 
-    CCoord heightOfOneImage;
-    CPoint offset;
     float entryState = 0.0f;
 };
