@@ -1,0 +1,44 @@
+#pragma once
+// One description of every parameter: its kind, name, label, choices, and
+// how a normalised value (0..1, as hosts and chunks carry it) decodes and
+// displays. The parameter map, the factory table, the engine set-up, the
+// editor's status line and the LV2 and CLAP metadata all read this table.
+#include <cstdint>
+
+#include "params/parameter_ids.h"
+
+namespace tessarel {
+
+enum class ParameterKind : uint8_t {
+    fraction,      // Mix, Swing, Adjust: continuous 0..1
+    rateSelector,  // Rate: 13 choices, index * 0.083333336f
+    shapeSelector, // Shape: 3 choices, index * 0.5f
+    modeSwitch,    // Link, TiedMode: two named states
+    gateBit,       // Gate 1..32
+    tieBit,        // Tie 1..32
+};
+
+struct ParameterInfo {
+    ParameterKind kind;
+    const char* name;     // the fixed name ("Mix"); gate and tie names follow Link
+    const char* symbol;   // a stable identifier: "mix", "rate", ... "gate_1", "tie_32"
+    const char* label;    // "%" for the fractions, else ""
+    int32_t choiceCount;  // 0 for fractions, else the number of discrete values
+    const char* const* choiceNames; // the display texts of the choices (null for fractions)
+};
+
+// Row for a parameter index (0..70); the row of index 0 for anything else.
+const ParameterInfo& parameterInfo(int32_t index);
+
+// Discrete parameters: the choice a value selects, clamped to the choices
+// (NaN selects 0), and the normalised value of a choice.
+int32_t choiceIndexOf(int32_t index, float value);
+float valueOfChoice(int32_t index, int32_t choice);
+
+// The step (0..31) a gate or tie parameter stands for.
+constexpr int32_t stepOf(int32_t index)
+{
+    return index < kParamFirstTie ? index - kParamFirstGate : index - kParamFirstTie;
+}
+
+} // namespace tessarel

@@ -1,0 +1,91 @@
+#pragma once
+// The effect itself, free of any plug-in format: parameters and programs,
+// chunks, MIDI learn and its per-user file, and the gate engine. Each format's
+// wrapper (plugin/vst, plugin/lv2, plugin/clap) owns one EffectCore and
+// translates its host's calls into these.
+//
+// Threads: parameters from any thread; programs, names, chunks, learn mode
+// and the user file on the user-interface (main) thread; process() and
+// midiMessage() on the audio thread.
+#include <cstdint>
+
+#include "engine/step_clock.h" // HostTime
+#include "params/gate_program.h"
+#include "params/parameter_ids.h"
+#include "plugin/core/effect_host.h"
+
+namespace tessarel {
+
+// Told of every accepted parameter change (value already 0..1), on the thread
+// that made it; stores values only (the editor).
+class ParameterObserver {
+public:
+    virtual ~ParameterObserver() = default;
+    virtual void parameterChanged(int32_t index, float value) = 0;
+};
+
+class EffectCore {
+public:
+    // Reads the per-user controller file, loads the factory programs and
+    // selects program 0.
+    explicit EffectCore(EffectHost& host);
+    ~EffectCore();
+    EffectCore(const EffectCore&) = delete;
+    EffectCore& operator=(const EffectCore&) = delete;
+
+    // --- Processing
+    // The host switched processing on at this rate (gains, Mix, Adjust start
+    // from 0; the clock position is kept).
+    void resume(double sampleRate);
+    // One block; inputs and outputs may be the same memory. `sampleRate` is
+    // the host's current rate. Audio thread.
+    void process(const engine::HostTime& time, double sampleRate, const float* const* inputs,
+                 float* const* outputs, int32_t frames);
+    void process(const engine::HostTime& time, double sampleRate, const double* const* inputs,
+                 double* const* outputs, int32_t frames);
+    // One short MIDI message (status byte first): control changes drive MIDI
+    // learn and learned parameters. Audio thread.
+    void midiMessage(const uint8_t* bytes, int32_t size);
+
+    // --- Parameters (normalised 0..1; out of range is clamped, NaN reads as 0)
+    void setParameter(int32_t index, float value);
+    float getParameter(int32_t index) const;
+    // setParameter, then EffectHost::parameterAutomated with the caller's value.
+    void setParameterAutomated(int32_t index, float value);
+    // Texts as the host shows them, at most 8 characters and a terminator;
+    // an index out of range leaves the buffer alone.
+    void getParameterName(int32_t index, char* text) const;
+    void getParameterLabel(int32_t index, char* label) const;
+    void getParameterDisplay(int32_t index, char* text) const;
+
+    // --- Programs
+    int32_t getProgram() const;
+    void setProgram(int32_t program); // out of range: ignored
+    void setProgramName(const char* name);
+    void getProgramName(char* name) const;                    // 25 bytes
+    bool getProgramNameIndexed(int32_t index, char* name) const; // 25 bytes
+
+    // --- State: the raw chunks (bank 2880 bytes, program 48 bytes). getChunk
+    // hands out the effect's own memory; setChunk answers the size taken, or
+    // 0 for a refused chunk (the instance then is unchanged).
+    int32_t getChunk(void** data, bool isPreset);
+    int32_t setChunk(const void* data, int32_t byteSize, bool isPreset);
+    const ProgramBank& programBank() const;
+
+    // --- MIDI learn (user-interface thread, but for the audio thread's binding)
+    bool learnMode() const;
+    void setLearnMode(bool on); // switching off writes the per-user file
+    int32_t learnTarget() const; // -1: none armed
+    void setLearnTarget(int32_t index);
+    int8_t learnMapEntry(int controller) const;
+    enum class UserFileTransfer { read, write };
+    bool transferUserFile(UserFileTransfer direction);
+
+    // --- The editor's mirror of the parameters (null: none)
+    void setParameterObserver(ParameterObserver* observer);
+
+private:
+    // (members: the bank, the working copy, the engine, the learn map)
+};
+
+} // namespace tessarel
