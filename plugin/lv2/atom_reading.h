@@ -1,0 +1,47 @@
+#pragma once
+// Reading atoms from a host or a UI without trusting their sizes: every
+// event and property is checked to lie inside its container before it is
+// read. Nothing here allocates.
+#include <cstdint>
+
+#include <lv2/atom/atom.h>
+
+#include "plugin/lv2/urids.h"
+
+namespace tessarel::lv2 {
+
+// Calls visit(frames, atom) for each event of a sequence whose timestamps
+// are in frames, in order, stopping at the first event that does not fit.
+// A sequence of another type or unit is skipped whole.
+template <class Visit>
+void forEachEvent(const LV2_Atom_Sequence* sequence, const Urids& urids, Visit&& visit)
+{
+    if (sequence == nullptr || sequence->atom.type != urids.atomSequence ||
+        sequence->atom.size < sizeof(LV2_Atom_Sequence_Body))
+        return;
+    if (sequence->body.unit != 0 && sequence->body.unit != urids.atomFrameTime)
+        return;
+    const uint32_t end = sequence->atom.size;
+    uint32_t offset = sizeof(LV2_Atom_Sequence_Body);
+    const auto* base = reinterpret_cast<const uint8_t*>(&sequence->body);
+    while (end - offset >= sizeof(LV2_Atom_Event)) {
+        const auto* event = reinterpret_cast<const LV2_Atom_Event*>(base + offset);
+        if (event->body.size > end - offset - sizeof(LV2_Atom_Event))
+            return;
+        visit(event->time.frames, event->body);
+        offset += lv2_atom_pad_size(static_cast<uint32_t>(sizeof(LV2_Atom_Event)) + event->body.size);
+    }
+}
+
+// The object's type when `atom` is an object (atom:Object, or the older
+// atom:Blank), else 0.
+uint32_t objectType(const LV2_Atom& atom, const Urids& urids);
+
+// The value of property `key` of an object, or null when it has none (or a
+// property does not fit the object).
+const LV2_Atom* objectProperty(const LV2_Atom& object, uint32_t key);
+
+// A number of any atom numeric type, as double; false for anything else.
+bool numberValue(const LV2_Atom* atom, const Urids& urids, double& value);
+
+} // namespace tessarel::lv2
