@@ -11,34 +11,12 @@
 #include <vector>
 
 #include "plugin/tessarel.h"
+#include "tests/support/quiet_host.h"
 
 namespace {
 
-intptr_t VSTCALLBACK quietHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
-{
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
+using tessarel::testing::quietHost;
 
-// Keeps the per-user controller file of the machine's user out of the tests.
-class PrivateConfigFolder : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        folder = std::filesystem::temp_directory_path() / ("tessarel-params-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-#if defined(_WIN32)
-        // The file lies in the application-data folder, which no variable
-        // moves; the Windows test runs use a throwaway Wine prefix.
-#else
-        setenv("HOME", folder.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-#endif
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-    std::filesystem::path folder;
-};
-
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new PrivateConfigFolder);
 
 struct Notification {
     int32_t index;
