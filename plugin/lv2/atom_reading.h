@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include <lv2/atom/atom.h>
+#include <lv2/atom/util.h>
 
 #include "plugin/lv2/urids.h"
 
@@ -24,7 +25,7 @@ void forEachEvent(const LV2_Atom_Sequence* sequence, const Urids& urids, Visit&&
     const uint32_t end = sequence->atom.size;
     uint32_t offset = sizeof(LV2_Atom_Sequence_Body);
     const auto* base = reinterpret_cast<const uint8_t*>(&sequence->body);
-    while (end - offset >= sizeof(LV2_Atom_Event)) {
+    while (offset < end && end - offset >= sizeof(LV2_Atom_Event)) { // the last event's padding may pass the end
         const auto* event = reinterpret_cast<const LV2_Atom_Event*>(base + offset);
         if (event->body.size > end - offset - sizeof(LV2_Atom_Event))
             return;

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "editor/tessarel_editor.h"
-#include "params/factory_presets.h"
 #include "plugin/lv2/atom_reading.h"
 #include "plugin/lv2/control_values.h"
 #include "plugin/lv2/lv2_layout.h"
@@ -19,10 +18,10 @@ constexpr uint32_t kFloatProtocol = 0; // a control port value, as float
 EditorUi::EditorUi(const UiHost& uiHost) : host(uiHost), urids(*uiHost.map)
 {
     lv2_atom_forge_init(&forge, const_cast<LV2_URID_Map*>(host.map));
-    // Until the host reports the ports: the defaults, which are program 0.
-    for (int32_t index = 0; index < kNumParams; ++index)
-        values[index] = 0.0f;
-    std::memcpy(programName, kFactoryPresets[0].name, std::strlen(kFactoryPresets[0].name) + 1);
+    // Hosts report every control port right after instantiation; the
+    // program name comes from the DSP once it answers.
+    for (float& value : values)
+        value = 0.0f;
     editor = std::make_unique<TessarelEditor>(*this);
 }
 
@@ -85,7 +84,7 @@ void EditorUi::receiveMessage(const LV2_Atom& atom)
         // when the UI writes the port.
         double index = -1.0;
         double value = 0.0;
-        if (numberValue(objectProperty(atom, urids.index), urids, index) && index >= 0.0 && index < kNumParams &&
+        if (numberValue(objectProperty(atom, urids.index), urids, index) && index >= 0.0 && index < static_cast<double>(kNumParams) &&
             numberValue(objectProperty(atom, urids.value), urids, value))
             setParameterAutomated(static_cast<int32_t>(index), static_cast<float>(value));
     } else if (type == urids.programName) {

@@ -103,11 +103,11 @@ void Lv2Effect::handleMessage(const LV2_Atom& object, uint32_t type)
     double index = -2.0;
     const bool hasIndex = numberValue(objectProperty(object, urids.index), urids, index);
     if (type == urids.learnTarget) {
-        if (hasIndex && index >= -1.0 && index < kNumParams)
+        if (hasIndex && index >= -1.0 && index < static_cast<double>(kNumParams))
             core.setLearnTarget(static_cast<int32_t>(index));
     } else if (type == urids.quietChange) {
         double value = 0.0;
-        if (hasIndex && index >= 0.0 && index < kNumParams &&
+        if (hasIndex && index >= 0.0 && index < static_cast<double>(kNumParams) &&
             numberValue(objectProperty(object, urids.value), urids, value))
             core.setParameter(static_cast<int32_t>(index), static_cast<float>(value));
     } else if (type == urids.learnMode) {

@@ -37,13 +37,13 @@ enum Port : uint32_t {
     kPortTime = 4,    // atom input: time:Position
     kPortMidiIn = 5,  // atom input: MIDI, and the UI's messages
     kPortFirstControl = 6, // the 71 parameters, in index order
-    kPortNotify = kPortFirstControl + kNumParams, // atom output: messages to the UI
+    kPortNotify = static_cast<uint32_t>(kPortFirstControl) + static_cast<uint32_t>(kNumParams), // atom output: messages to the UI
     kPortCount,
 };
 
 constexpr bool isControlPort(uint32_t port)
 {
-    return port >= kPortFirstControl && port < kPortFirstControl + kNumParams;
+    return port >= kPortFirstControl && port < kPortNotify;
 }
 constexpr int32_t parameterOfPort(uint32_t port)
 {

@@ -63,10 +63,12 @@ World::World() : world(lilv_world_new())
     lilv_node_free(pluginUri);
     if (plugin_ != nullptr) {
         // Presets live in the bundle's own files; lilv reads them on request.
-        LilvNodes* presetNodes = lilv_plugin_get_related(plugin_, uri(LV2_PRESETS__Preset));
+        LilvNode* presetClass = uri(LV2_PRESETS__Preset);
+        LilvNodes* presetNodes = lilv_plugin_get_related(plugin_, presetClass);
         LILV_FOREACH (nodes, i, presetNodes)
             lilv_world_load_resource(world, lilv_nodes_get(presetNodes, i));
         lilv_nodes_free(presetNodes);
+        lilv_node_free(presetClass);
     }
 }
 
@@ -213,7 +215,7 @@ void Instance::buildSequence(std::vector<uint8_t>& buffer, std::vector<Event>& e
         header->time.frames = event.frame;
         std::memcpy(&header->body, event.atom.data(), event.atom.size());
         sequence->atom.size =
-            lv2_atom_pad_size(sequence->atom.size) + static_cast<uint32_t>(sizeof(header->time) + event.atom.size);
+            lv2_atom_pad_size(sequence->atom.size) + static_cast<uint32_t>(sizeof(header->time) + event.atom.size());
     }
     events.clear();
 }

@@ -67,8 +67,10 @@ TEST(Lv2Metadata, IdentityAndFeatures)
     ASSERT_NE(plugin(), nullptr) << "no " << kPluginUri << " in " << bundlePath();
     Node name(lilv_plugin_get_name(plugin()));
     EXPECT_STREQ(lilv_node_as_string(name), "Tessarel");
-    EXPECT_STREQ(lilv_node_as_uri(lilv_plugin_class_get_uri(lilv_plugin_get_class(plugin()))),
-                 LV2_CORE__AmplifierPlugin);
+    Node type(LILV_NS_RDF "type");
+    LilvNodes* types = lilv_plugin_get_value(plugin(), type);
+    EXPECT_TRUE(uris(types).count(LV2_CORE__AmplifierPlugin));
+    lilv_nodes_free(types);
     Node maintainer(lilv_plugin_get_author_name(plugin()));
     ASSERT_NE(maintainer.node, nullptr);
     EXPECT_STREQ(lilv_node_as_string(maintainer), "Velmora Audio");

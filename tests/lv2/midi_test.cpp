@@ -61,7 +61,7 @@ void runLv2(Instance& instance, Blocks& blocks, int block)
     instance.run(in, out, kBlock);
 }
 
-void runVst2(testing::TestHost& host, Blocks& blocks, int block, const std::vector<std::vector<uint8_t>>& ccs = {})
+void runVst2(tessarel::testing::TestHost& host, Blocks& blocks, int block, const std::vector<std::vector<uint8_t>>& ccs = {})
 {
     std::vector<VstMidiEvent> midi(ccs.size());
     std::vector<VstEvent*> pointers;
@@ -95,7 +95,7 @@ TEST(Lv2Midi, ABoundControllerChangesTheSoundAsInVst2AndTellsTheUi)
     Blocks lv2, vst2;
     Instance instance;
     ASSERT_TRUE(instance.ok());
-    testing::TestHost host;
+    tessarel::testing::TestHost host;
     ASSERT_TRUE(host.loaded());
     host.resume(44100.0f, kBlock);
     host.timeInfo.tempo = 120.0;

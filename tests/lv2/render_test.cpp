@@ -136,7 +136,7 @@ StereoBuffer renderVst2(Session session, const StereoBuffer& input)
         cuts.insert(event.frame);
 
     StereoBuffer output(input.frames());
-    testing::TestHost host;
+    tessarel::testing::TestHost host;
     EXPECT_TRUE(host.loaded());
     host.resume(static_cast<float>(kRate), static_cast<int32_t>(session.lv2Block));
     host.setProgram(session.program);

@@ -90,11 +90,17 @@ StereoBuffer render(Instance& instance, const StereoBuffer& input)
 }
 
 // Program 7 with two edits, as the user left it.
-void editSession(Instance& instance)
+void editPorts(Instance& instance)
 {
     ASSERT_TRUE(instance.loadPreset(presetUriOf(7)));
     instance.control(kParamFirstGate + 5) = 0.0f;
     instance.control(kParamAdjust) = 0.3f;
+}
+
+// The edits, and a block run with them, so that the instance holds them.
+void editSession(Instance& instance)
+{
+    editPorts(instance);
     const StereoBuffer silence(64);
     StereoBuffer out(64);
     const float* in[2] = {silence.left.data(), silence.right.data()};
@@ -118,7 +124,7 @@ TEST(Lv2State, RestoringPortsAndStateInEitherOrderSoundsTheSame)
 
     const StereoBuffer input(8192, 11);
     Instance reference;
-    editSession(reference);
+    editPorts(reference);
     const StereoBuffer expected = render(reference, input);
 
     Instance stateFirst; // lilv's order
@@ -140,7 +146,7 @@ TEST(Lv2State, RestoringPortsAndStateInEitherOrderSoundsTheSame)
 TEST(Lv2State, TheWholeBankWithItsNamesAndTheProgramIndexSurvive)
 {
     // A bank edited in the VST 2.4 build: program 9 renamed and changed.
-    testing::TestHost vst2;
+    tessarel::testing::TestHost vst2;
     ASSERT_TRUE(vst2.loaded());
     vst2.setProgram(9);
     char name[] = "My Own Groove";
@@ -155,7 +161,7 @@ TEST(Lv2State, TheWholeBankWithItsNamesAndTheProgramIndexSurvive)
     const auto* bytes = static_cast<const uint8_t*>(chunk);
 
     PropertyMap state;
-    state[kBankUri] = {urids().map(LV2_ATOM__Chunk), std::vector<uint8_t>(bytes, bytes + size)};
+    state[kBankUri] = Property{urids().map(LV2_ATOM__Chunk), std::vector<uint8_t>(bytes, bytes + size)};
     state[kProgramUri] = intProperty(9);
 
     Instance instance;

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "params/factory_presets.h"
+#include "tests/support/expected_presets.h"
 
 namespace tessarel::lv2test {
 
@@ -26,7 +26,7 @@ StereoBuffer::StereoBuffer(size_t frames, uint32_t seed) : left(frames), right(f
 
 std::array<float, kNumParams> factoryPortValues(int program)
 {
-    const FactoryPreset& preset = kFactoryPresets[program];
+    const testing::ExpectedPreset& preset = testing::kPresets[program];
     std::array<float, kNumParams> values{};
     const unsigned flags = preset.flags;
     values[kParamMix] = 1.0f;
@@ -45,7 +45,7 @@ std::array<float, kNumParams> factoryPortValues(int program)
 
 std::string factoryName(int program)
 {
-    return kFactoryPresets[program].name;
+    return testing::kPresets[program].name;
 }
 
 std::string userFolder()

@@ -18,8 +18,8 @@ struct StereoBuffer {
     size_t frames() const { return left.size(); }
 };
 
-// The port values of factory program `program`, decoded straight from the
-// factory table: Mix 1, Swing and Adjust as stored, Rate and Shape as
+// The port values of factory program `program`, decoded from the tests'
+// own list of the factory programs (tests/support/expected_presets.h): Mix 1, Swing and Adjust as stored, Rate and Shape as
 // choice indexes, switches, gates and ties 0 or 1.
 std::array<float, kNumParams> factoryPortValues(int program);
 std::string factoryName(int program);

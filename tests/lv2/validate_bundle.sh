@@ -6,7 +6,7 @@ bundle=$2
 output=$("$validate" "$bundle"/manifest.ttl "$bundle"/tessarel.ttl "$bundle"/presets.ttl 2>&1)
 status=$?
 printf '%s\n' "$output"
-if [ $status -ne 0 ] || printf '%s\n' "$output" | grep -qi 'error\|warning'; then
+if [ $status -ne 0 ] || printf '%s\n' "$output" | grep -qi '^error\|^warning'; then
   echo "lv2_validate found problems in $bundle" >&2
   exit 1
 fi

@@ -7,7 +7,7 @@
 #include "params/factory_presets.h"
 #include "params/gate_program.h"
 #include "params/parameter_table.h"
-#include "plugin/lv2/control_values.h"
+#include "params/program_flags.h"
 #include "plugin/lv2/lv2_layout.h"
 
 namespace tessarel::lv2 {
@@ -59,10 +59,23 @@ ProgramBank factoryBank()
     return bank;
 }
 
-// The port values of one program: what the effect reads from its record.
+// The port values of one program, read from its record: the fractions as
+// stored, the choices decoded from the flag byte, the step bits.
 float portValueOfProgram(const GateProgram& program, int32_t index)
 {
-    return portValueOfEffect(index, parameterValueOf(program, index));
+    const ProgramFlags flags = decodeFlags(program.flags);
+    switch (index) {
+    case kParamMix: return program.mix;
+    case kParamSwing: return program.swing;
+    case kParamAdjust: return program.adjust;
+    case kParamRate: return static_cast<float>(flags.rate);
+    case kParamShape: return static_cast<float>(flags.shape);
+    case kParamLink: return flags.linked ? 1.0f : 0.0f;
+    case kParamTiedMode: return flags.stretchTies ? 1.0f : 0.0f;
+    default: break;
+    }
+    const uint32_t bits = index < kParamFirstTie ? program.gates : program.ties;
+    return ((bits >> stepOf(index)) & 1u) != 0 ? 1.0f : 0.0f;
 }
 
 // "Gate 1".."Gate 32", "Tied 1".."Tied 32": the names of the linked
@@ -171,7 +184,7 @@ void writePluginDescription(std::ostream& out, const BundleNames& names)
         << "  lv2:symbol \"steps_17_32\" ; rdfs:label \"Steps 17-32 (right channel in stereo)\" .\n\n";
 
     out << "<" << kPluginUri << ">\n"
-        << "  a lv2:Plugin, lv2:AmplifierPlugin ;\n"
+        << "  a lv2:Plugin, lv2:AmplifierPlugin, doap:Project ;\n"
         << "  doap:name \"Tessarel\" ;\n"
         << "  doap:maintainer [ a foaf:Organization ; foaf:name \"Velmora Audio\" ] ;\n"
         << "  lv2:minorVersion " << names.minorVersion << " ;\n"
