@@ -15,18 +15,12 @@ uint32_t objectType(const LV2_Atom& atom, const Urids& urids)
 
 const LV2_Atom* objectProperty(const LV2_Atom& object, uint32_t key)
 {
-    const uint32_t end = object.size;
-    uint32_t offset = sizeof(LV2_Atom_Object_Body);
-    const auto* base = reinterpret_cast<const uint8_t*>(&object + 1);
-    while (offset <= end && end - offset >= sizeof(LV2_Atom_Property_Body)) {
-        const auto* property = reinterpret_cast<const LV2_Atom_Property_Body*>(base + offset);
-        if (property->value.size > end - offset - sizeof(LV2_Atom_Property_Body))
-            return nullptr;
-        if (property->key == key)
-            return &property->value;
-        offset += lv2_atom_pad_size(static_cast<uint32_t>(sizeof(LV2_Atom_Property_Body)) + property->value.size);
-    }
-    return nullptr;
+    const LV2_Atom* found = nullptr;
+    forEachProperty(object, [&](uint32_t propertyKey, const LV2_Atom& value) {
+        if (found == nullptr && propertyKey == key)
+            found = &value;
+    });
+    return found;
 }
 
 bool numberValue(const LV2_Atom* atom, const Urids& urids, double& value)

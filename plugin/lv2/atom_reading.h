@@ -38,6 +38,25 @@ void forEachEvent(const LV2_Atom_Sequence* sequence, const Urids& urids, Visit&&
 // atom:Blank), else 0.
 uint32_t objectType(const LV2_Atom& atom, const Urids& urids);
 
+// Calls visit(key, value) for each property of an object (atom:Object or
+// atom:Blank), in order, stopping at the first that does not fit.
+template <class Visit>
+void forEachProperty(const LV2_Atom& object, Visit&& visit)
+{
+    if (object.size < sizeof(LV2_Atom_Object_Body))
+        return;
+    const uint32_t end = object.size;
+    uint32_t offset = sizeof(LV2_Atom_Object_Body);
+    const auto* base = reinterpret_cast<const uint8_t*>(&object + 1);
+    while (offset < end && end - offset >= sizeof(LV2_Atom_Property_Body)) {
+        const auto* property = reinterpret_cast<const LV2_Atom_Property_Body*>(base + offset);
+        if (property->value.size > end - offset - sizeof(LV2_Atom_Property_Body))
+            return;
+        visit(property->key, property->value);
+        offset += lv2_atom_pad_size(static_cast<uint32_t>(sizeof(LV2_Atom_Property_Body)) + property->value.size);
+    }
+}
+
 // The value of property `key` of an object, or null when it has none (or a
 // property does not fit the object).
 const LV2_Atom* objectProperty(const LV2_Atom& object, uint32_t key);

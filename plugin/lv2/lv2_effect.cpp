@@ -29,6 +29,8 @@ Lv2Effect::Lv2Effect(double rate, const LV2_URID_Map& map, const LV2_Worker_Sche
     : urids(map), worker(scheduler), sampleRate(rate), core(*this)
 {
     lv2_atom_forge_init(&forge, const_cast<LV2_URID_Map*>(&map));
+    for (int32_t index = 0; index < kNumParams; ++index)
+        controls[index] = &unconnected[index];
 }
 
 Lv2Effect::~Lv2Effect()
@@ -47,8 +49,11 @@ void Lv2Effect::connectPort(uint32_t port, void* data)
     case kPortMidiIn: midiIn = static_cast<const LV2_Atom_Sequence*>(data); break;
     case kPortNotify: notifyOut = static_cast<LV2_Atom_Sequence*>(data); break;
     default:
-        if (isControlPort(port))
-            controls[parameterOfPort(port)] = static_cast<const float*>(data);
+        if (isControlPort(port)) {
+            // A port the host has not connected (yet) reads as its last value.
+            const int32_t index = parameterOfPort(port);
+            controls[index] = data != nullptr ? static_cast<const float*>(data) : &unconnected[index];
+        }
         break;
     }
 }
@@ -72,10 +77,16 @@ void Lv2Effect::run(uint32_t frames)
 
 void Lv2Effect::applyControlPorts()
 {
-    const bool all = reapplyControls.exchange(false, std::memory_order_acquire);
+    // Every block: one branch-free pass finds whether anything changed, so
+    // that an unchanged block costs little more than the loads.
+    const bool all = reapplyControls.load(std::memory_order_acquire) &&
+                     reapplyControls.exchange(false, std::memory_order_acquire);
+    uint32_t changed = 0;
+    for (int32_t index = 0; index < kNumParams; ++index)
+        changed |= bitsOf(*controls[index]) ^ appliedControlBits[index];
+    if (changed == 0 && !all)
+        return;
     for (int32_t index = 0; index < kNumParams; ++index) {
-        if (controls[index] == nullptr)
-            continue;
         const float value = *controls[index];
         const uint32_t bits = bitsOf(value);
         if (!all && bits == appliedControlBits[index])
@@ -191,13 +202,17 @@ void Lv2Effect::parameterAutomated(int32_t index, float value)
     if (!isParameterIndex(index))
         return;
     learnedValue[index] = value;
-    learnedPending[index] = true;
+    if (!learnedPending[index]) {
+        learnedPending[index] = true;
+        ++learnedCount;
+    }
 }
 
 void Lv2Effect::writeNotifications()
 {
     if (notifyOut == nullptr) {
         std::fill(std::begin(learnedPending), std::end(learnedPending), false);
+        learnedCount = 0;
         return;
     }
     // The host set the port's size to the space it offers.
@@ -216,7 +231,7 @@ void Lv2Effect::writeNotifications()
         lv2_atom_forge_pop(&forge, &object);
         return written;
     };
-    for (int32_t index = 0; index < kNumParams; ++index) {
+    for (int32_t index = 0; index < kNumParams && learnedCount > 0; ++index) {
         if (!learnedPending[index])
             continue;
         const bool written = message(urids.learnedChange, [&] {
@@ -227,6 +242,7 @@ void Lv2Effect::writeNotifications()
         if (!written)
             break;
         learnedPending[index] = false;
+        --learnedCount;
     }
     if (programNameWanted.load(std::memory_order_relaxed)) {
         char name[kNameSize] = {};

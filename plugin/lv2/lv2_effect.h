@@ -70,6 +70,7 @@ private:
     const LV2_Atom_Sequence* midiIn = nullptr;
     LV2_Atom_Sequence* notifyOut = nullptr;
     const float* controls[kNumParams] = {};
+    float unconnected[kNumParams] = {}; // stands in for a port not connected
 
     // The port values last applied, as bits (NaN compares equal to itself).
     uint32_t appliedControlBits[kNumParams] = {};
@@ -80,6 +81,7 @@ private:
     // For the UI (audio thread only): learned changes and the program name.
     float learnedValue[kNumParams] = {};
     bool learnedPending[kNumParams] = {};
+    int32_t learnedCount = 0;
     std::atomic<bool> programNameWanted{false};
 
     // No worker: learn mode off is waiting for a call outside the audio thread.

@@ -204,7 +204,6 @@ void Instance::addMidi(int64_t frame, std::vector<uint8_t> bytes)
 
 void Instance::buildSequence(std::vector<uint8_t>& buffer, std::vector<Event>& events)
 {
-    std::memset(buffer.data(), 0, buffer.size());
     auto* sequence = reinterpret_cast<LV2_Atom_Sequence*>(buffer.data());
     sequence->atom.type = urids().map(LV2_ATOM__Sequence);
     sequence->atom.size = sizeof(LV2_Atom_Sequence_Body);
