@@ -70,9 +70,7 @@ void renderLv2(benchmark::State& state)
 {
     const auto block = static_cast<uint32_t>(state.range(0));
     Instance instance(kRate);
-    for (const auto& [uri, label] : world().presets())
-        if (label == factoryName(kProgram))
-            instance.loadPreset(uri);
+    instance.loadPreset(world().presetOf(factoryName(kProgram)));
     LilvInstance* plugin = instance.lilv();
     TimeSequence time;
     alignas(8) uint8_t midi[64] = {};

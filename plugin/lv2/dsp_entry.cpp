@@ -9,19 +9,12 @@
 #include <lv2/worker/worker.h>
 
 #include "plugin/lv2/lv2_effect.h"
+#include "plugin/lv2/features.h"
 #include "plugin/lv2/lv2_layout.h"
 
 namespace tessarel::lv2 {
 
 namespace {
-
-const void* featureData(const LV2_Feature* const* features, const char* uri)
-{
-    for (const LV2_Feature* const* f = features; f != nullptr && *f != nullptr; ++f)
-        if ((*f)->URI != nullptr && std::strcmp((*f)->URI, uri) == 0)
-            return (*f)->data;
-    return nullptr;
-}
 
 Lv2Effect* effectOf(LV2_Handle instance)
 {

@@ -8,19 +8,12 @@
 #include <lv2/urid/urid.h>
 
 #include "plugin/lv2/editor_ui.h"
+#include "plugin/lv2/features.h"
 #include "plugin/lv2/lv2_layout.h"
 
 namespace tessarel::lv2 {
 
 namespace {
-
-const void* featureData(const LV2_Feature* const* features, const char* uri)
-{
-    for (const LV2_Feature* const* f = features; f != nullptr && *f != nullptr; ++f)
-        if ((*f)->URI != nullptr && std::strcmp((*f)->URI, uri) == 0)
-            return (*f)->data;
-    return nullptr;
-}
 
 float scaleFactorOf(const LV2_Options_Option* options, const LV2_URID_Map& map)
 {

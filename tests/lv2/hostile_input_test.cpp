@@ -37,9 +37,7 @@ StereoBuffer render(const std::function<void(Instance&, int)>& perBlock)
     StereoBuffer output(input.frames());
     Instance instance;
     EXPECT_TRUE(instance.ok());
-    for (const auto& [uri, label] : world().presets())
-        if (label == factoryName(28))
-            instance.loadPreset(uri);
+    instance.loadPreset(world().presetOf(factoryName(28)));
     for (int block = 0; block < kBlocks; ++block) {
         instance.addTime(0, 2.0 + block * 0.0125, 128.0f, 1.0f);
         perBlock(instance, block);

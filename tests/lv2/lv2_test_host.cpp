@@ -103,6 +103,14 @@ std::vector<std::pair<std::string, std::string>> World::presets() const
     return result;
 }
 
+std::string World::presetOf(const std::string& label) const
+{
+    for (const auto& [uri, presetLabel] : presets())
+        if (presetLabel == label)
+            return uri;
+    return {};
+}
+
 World& world()
 {
     static World instance;
@@ -270,29 +278,34 @@ bool Instance::loadPreset(const std::string& presetUri)
     return true;
 }
 
+namespace {
+
+// The parameter of a control port symbol, or -1.
+int32_t parameterOfSymbol(const char* symbol)
+{
+    for (int32_t index = 0; index < kNumParams; ++index)
+        if (std::strcmp(parameterInfo(index).symbol, symbol) == 0)
+            return index;
+    return -1;
+}
+
+} // namespace
+
 void Instance::setPortValue(const char* symbol, void* user, const void* value, uint32_t size, uint32_t type)
 {
     auto* self = static_cast<Instance*>(user);
-    if (size != sizeof(float) || type != urids().map(LV2_ATOM__Float))
-        return;
-    for (int32_t index = 0; index < kNumParams; ++index)
-        if (std::strcmp(parameterInfo(index).symbol, symbol) == 0)
-            std::memcpy(&self->controls[index], value, sizeof(float));
+    const int32_t index = parameterOfSymbol(symbol);
+    if (index >= 0 && size == sizeof(float) && type == urids().map(LV2_ATOM__Float))
+        std::memcpy(&self->controls[index], value, sizeof(float));
 }
 
 const void* Instance::portValue(const char* symbol, void* user, uint32_t* size, uint32_t* type)
 {
     auto* self = static_cast<Instance*>(user);
-    for (int32_t index = 0; index < kNumParams; ++index) {
-        if (std::strcmp(parameterInfo(index).symbol, symbol) == 0) {
-            *size = sizeof(float);
-            *type = urids().map(LV2_ATOM__Float);
-            return &self->controls[index];
-        }
-    }
-    *size = 0;
-    *type = 0;
-    return nullptr;
+    const int32_t index = parameterOfSymbol(symbol);
+    *size = index >= 0 ? sizeof(float) : 0;
+    *type = index >= 0 ? urids().map(LV2_ATOM__Float) : 0;
+    return index >= 0 ? &self->controls[index] : nullptr;
 }
 
 const LV2_State_Interface* Instance::stateInterface() const

@@ -51,6 +51,8 @@ public:
     LilvNode* uri(const char* text) const; // caller frees
     // The presets of the plug-in, by label.
     std::vector<std::pair<std::string, std::string>> presets() const; // (uri, label)
+    // The URI of the preset with this label, or "".
+    std::string presetOf(const std::string& label) const;
 
 private:
     LilvWorld* world = nullptr;

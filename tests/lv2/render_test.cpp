@@ -81,14 +81,6 @@ float vst2ValueOf(int32_t index, float portValue)
     return portValue;
 }
 
-std::string presetUriOf(int program)
-{
-    for (const auto& [uri, label] : world().presets())
-        if (label == factoryName(program))
-            return uri;
-    return {};
-}
-
 void addRollingTimes(Session& session)
 {
     if (std::isnan(session.rollFrom))
@@ -106,7 +98,7 @@ StereoBuffer renderLv2(Session session, const StereoBuffer& input, bool inPlace 
     StereoBuffer output(input.frames());
     Instance instance(kRate);
     EXPECT_TRUE(instance.ok());
-    EXPECT_TRUE(instance.loadPreset(presetUriOf(session.program)));
+    EXPECT_TRUE(instance.loadPreset(world().presetOf(factoryName(session.program))));
     if (inPlace)
         output = input;
     for (int64_t start = 0; start < session.frames; start += session.lv2Block) {

@@ -68,14 +68,6 @@ Property intProperty(int32_t value)
     return property;
 }
 
-std::string presetUriOf(int program)
-{
-    for (const auto& [uri, label] : world().presets())
-        if (label == factoryName(program))
-            return uri;
-    return {};
-}
-
 // 8192 frames with the transport rolling from beat 1.
 StereoBuffer render(Instance& instance, const StereoBuffer& input)
 {
@@ -92,7 +84,7 @@ StereoBuffer render(Instance& instance, const StereoBuffer& input)
 // Program 7 with two edits, as the user left it.
 void editPorts(Instance& instance)
 {
-    ASSERT_TRUE(instance.loadPreset(presetUriOf(7)));
+    ASSERT_TRUE(instance.loadPreset(world().presetOf(factoryName(7))));
     instance.control(kParamFirstGate + 5) = 0.0f;
     instance.control(kParamAdjust) = 0.3f;
 }
