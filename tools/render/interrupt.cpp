@@ -1,0 +1,104 @@
+#include "tools/render/interrupt.h"
+
+#include <limits.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace tessarel::render {
+
+namespace {
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+std::atomic<bool> requested{false};
+
+// A slot is free, being filled by the program, or ready for the handler;
+// the path is complete before the slot becomes ready. Lock-free atomics
+// are safe to use in a signal handler.
+enum SlotState : int { kFree, kFilling, kReady };
+struct TemporarySlot {
+    std::atomic<int> state{kFree};
+    char path[PATH_MAX];
+};
+constexpr int kSlots = 4;
+TemporarySlot slots[kSlots];
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+
+void onSignal(int signal)
+{
+    if (!requested.exchange(true))
+        return; // the render stops at the next block and cleans up itself
+    // Only async-signal-safe calls from here on: unlink, sigaction, raise.
+    for (TemporarySlot& slot : slots) {
+        if (slot.state.load() == kReady)
+            unlink(slot.path);
+    }
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    raise(signal); // delivered on return: the program ends by this signal
+}
+
+sigset_t interruptSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : kSignals)
+        sigaddset(&set, signal);
+    return set;
+}
+
+} // namespace
+
+void catchInterrupts()
+{
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    action.sa_mask = interruptSignals(); // one handler at a time
+    for (int signal : kSignals)
+        sigaction(signal, &action, nullptr);
+}
+
+const std::atomic<bool>& interruptRequested()
+{
+    return requested;
+}
+
+InterruptsHeld::InterruptsHeld()
+{
+    const sigset_t set = interruptSignals();
+    pthread_sigmask(SIG_BLOCK, &set, &previous_);
+}
+
+InterruptsHeld::~InterruptsHeld()
+{
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
+
+int registerTemporaryFile(const char* path)
+{
+    const size_t length = std::strlen(path);
+    if (length >= PATH_MAX)
+        return -1;
+    for (int i = 0; i < kSlots; ++i) {
+        int expected = kFree;
+        if (!slots[i].state.compare_exchange_strong(expected, kFilling))
+            continue;
+        std::memcpy(slots[i].path, path, length + 1);
+        slots[i].state.store(kReady);
+        return i;
+    }
+    return -1;
+}
+
+void forgetTemporaryFile(int slot)
+{
+    if (slot >= 0 && slot < kSlots)
+        slots[slot].state.store(kFree);
+}
+
+} // namespace tessarel::render
