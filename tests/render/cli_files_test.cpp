@@ -119,7 +119,8 @@ TEST_F(RenderFiles, EveryNameTheFolderTakesCanBeWritten)
     const RunResult r = run({"--demo", at(stem + ".wav"), "--bars", "1", "--plot", at(stem + ".png"),
                              "--save-preset", at(stem + ".fxp"), "--save-bank", at(stem + ".fxb")});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(scratch.entries(), (std::vector<std::string>{stem + ".fxb", stem + ".fxp", stem + ".png", stem + ".wav"}));
+    EXPECT_EQ(scratch.entries(),
+              (std::vector<std::string>{stem + ".fxb", stem + ".fxp", stem + ".png", stem + ".wav"}));
 
     const RunResult tooLong = run({"--demo", at(stem + "n.wav")});
     EXPECT_EQ(tooLong.status, 1);

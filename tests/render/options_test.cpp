@@ -6,7 +6,7 @@
 namespace tessarel::render::testing {
 namespace {
 
-TEST(CommandLineNumbers, OnlyDecimalNumbersAreTaken)
+TEST(RenderCommandLineNumbers, OnlyDecimalNumbersAreTaken)
 {
     struct Case {
         const char* text;

@@ -36,7 +36,7 @@ bool isValidUtf8(const std::string& s)
     return true;
 }
 
-TEST(TemporaryName, FitsWheneverTheNameItStandsForFits)
+TEST(RenderTemporaryName, FitsWheneverTheNameItStandsForFits)
 {
     EXPECT_EQ(temporaryNameFor("out.wav", 255), std::string(".out.wav") + kSuffix);
     EXPECT_EQ(temporaryNameFor("", 0), kSuffix);
@@ -59,13 +59,13 @@ TEST(TemporaryName, FitsWheneverTheNameItStandsForFits)
     }
 }
 
-class OutputDestination : public ::testing::Test {
+class RenderOutputDestination : public ::testing::Test {
 protected:
     std::string at(const std::string& name) const { return scratch.path(name); }
     ScratchFolder scratch;
 };
 
-TEST_F(OutputDestination, LinksAreFollowedAndWhatCannotBeReplacedIsRefused)
+TEST_F(RenderOutputDestination, LinksAreFollowedAndWhatCannotBeReplacedIsRefused)
 {
     mkdir(at("sub").c_str(), 0755);
     scratch.writeText("sub/target.wav", "old");
@@ -121,7 +121,7 @@ TEST_F(OutputDestination, LinksAreFollowedAndWhatCannotBeReplacedIsRefused)
     EXPECT_EQ(scratch.entries(), before);
 }
 
-TEST_F(OutputDestination, PendingFileReplacesWhereTheLinkPointsAndKeepsThePermissions)
+TEST_F(RenderOutputDestination, PendingFileReplacesWhereTheLinkPointsAndKeepsThePermissions)
 {
     mkdir(at("sub").c_str(), 0755);
     scratch.writeText("sub/target.wav", "old");
@@ -143,7 +143,7 @@ TEST_F(OutputDestination, PendingFileReplacesWhereTheLinkPointsAndKeepsThePermis
     EXPECT_EQ(folderEntries(at("sub")), (std::vector<std::string>{"target.wav"}));
 }
 
-TEST_F(OutputDestination, PendingFileLeavesNothingUnlessCommitted)
+TEST_F(RenderOutputDestination, PendingFileLeavesNothingUnlessCommitted)
 {
     const std::string longName = std::string(251, 'x') + ".wav"; // 255 bytes
     {
@@ -156,7 +156,7 @@ TEST_F(OutputDestination, PendingFileLeavesNothingUnlessCommitted)
     EXPECT_EQ(scratch.entries(), std::vector<std::string>{longName});
 }
 
-TEST(OutputLength, LongRendersGetAFormatThatCountsThemOrAreRefused)
+TEST(RenderOutputLength, LongRendersGetAFormatThatCountsThemOrAreRefused)
 {
     constexpr int kWav32f = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     constexpr int kWav24 = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
@@ -204,7 +204,7 @@ TEST(OutputLength, LongRendersGetAFormatThatCountsThemOrAreRefused)
     }
 }
 
-TEST(OutputLength, WriterRefusesToGrowPastItsLimitAndLeavesNothing)
+TEST(RenderOutputLength, WriterRefusesToGrowPastItsLimitAndLeavesNothing)
 {
     ScratchFolder scratch;
     const std::vector<float> block(600, 0.25f);
@@ -221,7 +221,7 @@ TEST(OutputLength, WriterRefusesToGrowPastItsLimitAndLeavesNothing)
     EXPECT_TRUE(scratch.entries().empty());
 }
 
-TEST(OutputLength, RenderOfUnknownLengthThatStaysSmallIsPlainWav)
+TEST(RenderOutputLength, RenderOfUnknownLengthThatStaysSmallIsPlainWav)
 {
     ScratchFolder scratch;
     const std::vector<double> block(1000, -0.5);
@@ -236,7 +236,7 @@ TEST(OutputLength, RenderOfUnknownLengthThatStaysSmallIsPlainWav)
     EXPECT_EQ(audio.at(999, 1), -0.5);
 }
 
-TEST(AudioFileReader, AStreamHasNoLengthUntilItHasBeenRead)
+TEST(RenderFileReader, AStreamHasNoLengthUntilItHasBeenRead)
 {
     // A WAV header with a placeholder length, as a program writing into a
     // pipe leaves it, then one second of 8 kHz mono (fits a pipe's buffer).

@@ -150,8 +150,9 @@ void render(const Options& o, const std::shared_ptr<PluginLibrary>& library, Plu
     writer.commit();
     if (!o.quiet) {
         std::fprintf(stderr, "%s: wrote %s (%s, stereo, %s, %.0f Hz)%s%s\n", kProgram, o.output.c_str(),
-                     durationText(frames, source.sampleRate()).c_str(), formatDescription(writer.writtenFormat()).c_str(),
-                     source.sampleRate(), plugin.numPrograms() > 0 ? " with " : "", programCaption(plugin).c_str());
+                     durationText(frames, source.sampleRate()).c_str(),
+                     formatDescription(writer.writtenFormat()).c_str(), source.sampleRate(),
+                     plugin.numPrograms() > 0 ? " with " : "", programCaption(plugin).c_str());
     }
     if (recorder) {
         writePlot(o.plot, *recorder, plotLabels(plugin, o, source, readStepGrid(plugin)));

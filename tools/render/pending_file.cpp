@@ -51,7 +51,8 @@ std::string followLinks(const std::string& path)
         const ssize_t n = readlink(current.c_str(), target, sizeof target);
         if (n <= 0 || n >= static_cast<ssize_t>(sizeof target))
             throw RenderError("cannot write " + path + ": the link " + current + " cannot be followed (" +
-                              systemError(n < 0 ? errno : ENAMETOOLONG) + "); point it at a file or choose another name");
+                              systemError(n < 0 ? errno : ENAMETOOLONG) +
+                              "); point it at a file or choose another name");
         const std::string to(target, static_cast<size_t>(n));
         current = to.front() == '/' ? to : folderPrefixOf(current) + to;
     }
