@@ -160,6 +160,11 @@ int RenderProcess::wait()
     return status_;
 }
 
+std::string RenderProcess::out() const
+{
+    return slurp(outPath_);
+}
+
 std::string RenderProcess::err() const
 {
     return slurp(errPath_);
@@ -172,38 +177,14 @@ RunResult runRenderFed(const std::vector<std::string>& args, const std::string& 
     const int status = process.wait();
     RunResult result;
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = process.out();
     result.err = process.err();
     return result;
 }
 
 RunResult runRender(const std::vector<std::string>& args)
 {
-    ScratchFolder capture;
-    const std::string outPath = capture.path("stdout"), errPath = capture.path("stderr");
-    std::vector<std::string> argv = {TESSAREL_RENDER_EXE};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> pointers;
-    for (std::string& a : argv)
-        pointers.push_back(a.data());
-    pointers.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    RunResult result;
-    if (spawned != 0)
-        throw std::runtime_error("cannot start " + argv[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = slurp(outPath);
-    result.err = slurp(errPath);
-    return result;
+    return runRenderFed(args, "");
 }
 
 ScratchFolder::ScratchFolder()

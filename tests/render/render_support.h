@@ -21,7 +21,7 @@ struct RunResult {
     std::string err;
 };
 
-// Runs tessarel-render with `args`, standard input empty.
+// Runs tessarel-render with `args`, standard input empty (a pipe at its end).
 RunResult runRender(const std::vector<std::string>& args);
 
 class ScratchFolder {
@@ -55,6 +55,7 @@ public:
     void signal(int signal);
     // Waits for the end; the raw status of waitpid.
     int wait();
+    std::string out() const;
     std::string err() const;
 
 private:
