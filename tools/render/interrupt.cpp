@@ -59,6 +59,7 @@ void catchInterrupts()
     struct sigaction action {};
     action.sa_handler = onSignal;
     action.sa_mask = interruptSignals(); // one handler at a time
+    action.sa_flags = SA_RESTART;        // the first only sets a flag: calls carry on
     for (int signal : kSignals)
         sigaction(signal, &action, nullptr);
 }
