@@ -1,11 +1,10 @@
 // The 71 parameters: how each one reads and writes the current program's
-// record and the working copy, and the names, labels and display texts the
-// host shows.
+// record and drives the engine's settings, and the names, labels and display
+// texts the host shows.
 #include <cstdio>
 #include <cstring>
 
 #include "engine/rate_table.h"
-#include "engine/step_tables.h"
 #include "params/field_access.h"
 #include "plugin/tessarel.h"
 
@@ -13,9 +12,10 @@ namespace tessarel {
 
 namespace {
 
-using engine::kFlagLink;
-using engine::kFlagStretch;
-using engine::kFlagTriplet;
+// Bits of the record's flag byte.
+constexpr uint8_t kFlagTriplet = 0x08;
+constexpr uint8_t kFlagLink = 0x40;
+constexpr uint8_t kFlagStretch = 0x80;
 
 constexpr float kOneTwelfth = 0.083333336f;
 
@@ -53,6 +53,25 @@ uint32_t bitOf(int32_t index, int32_t first)
     return 1u << static_cast<unsigned>(index - first);
 }
 
+// Sets or clears one bit of a record's step word and hands the whole word to
+// the engine until the word holds still: when two threads change two bits at
+// once, the engine ends with both.
+template <class SetWord>
+void changeStepBit(uint32_t& field, uint32_t bit, bool on, SetWord setWord)
+{
+    std::atomic_ref<uint32_t> word(field);
+    if (on)
+        word.fetch_or(bit, std::memory_order_seq_cst);
+    else
+        word.fetch_and(~bit, std::memory_order_seq_cst);
+    for (;;) {
+        const uint32_t value = word.load(std::memory_order_seq_cst);
+        setWord(value);
+        if (word.load(std::memory_order_seq_cst) == value)
+            return;
+    }
+}
+
 } // namespace
 
 GateProgram& Tessarel::currentRecord()
@@ -75,68 +94,44 @@ void Tessarel::setParameter(int32_t index, float value)
     switch (index) {
     case kParamMix:
         storeField(r.mix, v);
-        gate.activeMix.store(v, std::memory_order_relaxed);
+        engine.setMix(v);
         break;
     case kParamRate: {
         const int rate = rateIndexOf(v);
         const unsigned bits = (rate & 1 ? kFlagTriplet : 0u) | static_cast<unsigned>(rate / 2);
-        gate.stepsPerQuarter.store(engine::kStepsPerQuarter[rate], std::memory_order_relaxed);
-        gate.bypassBits.store(rate == 0 ? 32 : 0, std::memory_order_relaxed);
         replaceBits(std::atomic_ref<uint8_t>(r.flags), 0x0Fu, bits);
-        replaceBits(gate.activeFlags, 0x0Fu, bits);
+        engine.setRate(rate);
         break;
     }
-    case kParamSwing: {
+    case kParamSwing:
         storeField(r.swing, v);
-        gate.activeSwing.store(v, std::memory_order_relaxed);
-        gate.swingSplit.store(swingSplitOf(v), std::memory_order_relaxed);
+        engine.setSwingSplit(swingSplitOf(v));
         break;
-    }
     case kParamShape: {
         const int k = shapeIndexOf(v);
         replaceBits(std::atomic_ref<uint8_t>(r.flags), 0x30u, static_cast<unsigned>(k) << 4);
-        replaceBits(gate.activeFlags, 0x30u, static_cast<unsigned>(k) << 4);
-        gate.shapeShift.store(2 * k, std::memory_order_relaxed);
+        engine.setShape(k);
         break;
     }
     case kParamAdjust:
         storeField(r.adjust, v);
-        gate.activeAdjust.store(v, std::memory_order_relaxed);
+        engine.setAdjust(v);
         break;
     case kParamLink:
         replaceBits(std::atomic_ref<uint8_t>(r.flags), kFlagLink, on ? kFlagLink : 0u);
-        replaceBits(gate.activeFlags, kFlagLink, on ? kFlagLink : 0u);
+        engine.setLinked(on);
         break;
     case kParamTiedMode:
         replaceBits(std::atomic_ref<uint8_t>(r.flags), kFlagStretch, on ? kFlagStretch : 0u);
-        replaceBits(gate.activeFlags, kFlagStretch, on ? kFlagStretch : 0u);
-        gate.fillTies.store(on ? 0 : 1, std::memory_order_relaxed);
+        engine.setStretchTies(on);
         break;
     default:
-        if (index < kParamFirstTie) {
-            const uint32_t bit = bitOf(index, kParamFirstGate);
-            if (on) {
-                std::atomic_ref<uint32_t>(r.gates).fetch_or(bit, std::memory_order_relaxed);
-                gate.activeGates.fetch_or(bit, std::memory_order_relaxed);
-            } else {
-                std::atomic_ref<uint32_t>(r.gates).fetch_and(~bit, std::memory_order_relaxed);
-                gate.activeGates.fetch_and(~bit, std::memory_order_relaxed);
-            }
-        } else {
-            const uint32_t bit = bitOf(index, kParamFirstTie);
-            if (on) {
-                std::atomic_ref<uint32_t>(r.ties).fetch_or(bit, std::memory_order_relaxed);
-                gate.activeTies.fetch_or(bit, std::memory_order_relaxed);
-            } else {
-                std::atomic_ref<uint32_t>(r.ties).fetch_and(~bit, std::memory_order_relaxed);
-                gate.activeTies.fetch_and(~bit, std::memory_order_relaxed);
-            }
-        }
+        if (index < kParamFirstTie)
+            changeStepBit(r.gates, bitOf(index, kParamFirstGate), on, [this](uint32_t w) { engine.setGates(w); });
+        else
+            changeStepBit(r.ties, bitOf(index, kParamFirstTie), on, [this](uint32_t w) { engine.setTies(w); });
         break;
     }
-
-    engine::markTableInputsChanged(gate);
-    engine::rebuildStepTables(gate, gate.swingSplit.load(std::memory_order_relaxed));
 
     if (editor != nullptr)
         editor->setParameter(index, v);
@@ -179,7 +174,7 @@ void Tessarel::getParameterName(int32_t index, char* text)
         writeParamText(text, fixed[index]);
         return;
     }
-    const bool linked = (gate.activeFlags.load(std::memory_order_relaxed) & kFlagLink) != 0;
+    const bool linked = (loadField(currentRecord().flags) & kFlagLink) != 0;
     const bool isGate = index < kParamFirstTie;
     const int step = index - (isGate ? kParamFirstGate : kParamFirstTie); // 0..31
     const char* word = isGate ? "Gate" : "Tied";

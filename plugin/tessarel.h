@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "engine/gate_engine.h"
-#include "engine/gate_params.h"
 #include "params/gate_program.h"
 #include "params/midi_learn_map.h"
 #include "params/parameter_ids.h"
@@ -65,7 +64,7 @@ public:
     int32_t transferUserFile(int32_t direction);
 
     // Read access for tests and the editor.
-    const engine::GateParams& gateParams() const { return gate; }
+    engine::EngineView engineView() const { return engine.view(); }
     const ProgramBank& programBank() const { return bank; }
     int8_t learnMapEntry(int controller) const;
 
@@ -73,9 +72,7 @@ private:
     GateProgram& currentRecord();
     void applyCurrentProgram();
 
-    // Working copy of the current program and its derived engine values.
-    engine::GateParams gate;
-    // Step clock and gain stage.
+    // The gate engine, with its settings of the current program.
     engine::GateEngine engine;
     // MIDI learn.
     std::atomic<int32_t> learnTarget{-1};

@@ -20,10 +20,10 @@ engine::HostTime hostTimeOf(const VstTimeInfo* info)
 
 // Audio thread. `info` is the host's answer to this block's time request.
 template <typename Sample>
-void processBlock(engine::GateEngine& gateEngine, const engine::GateParams& params, const VstTimeInfo* info,
-                  float sampleRate, Sample** inputs, Sample** outputs, int32_t frames)
+void processBlock(engine::GateEngine& gateEngine, const VstTimeInfo* info, float sampleRate, Sample** inputs,
+                  Sample** outputs, int32_t frames)
 {
-    gateEngine.process<Sample>(params, hostTimeOf(info), static_cast<double>(sampleRate), inputs, outputs, frames);
+    gateEngine.process<Sample>(hostTimeOf(info), static_cast<double>(sampleRate), inputs, outputs, frames);
 }
 
 } // namespace
@@ -38,12 +38,12 @@ void Tessarel::resume()
 // Audio thread; the host may pass the same buffers as input and output.
 void Tessarel::processReplacing(float** inputs, float** outputs, int32_t sampleFrames)
 {
-    processBlock(engine, gate, getTimeInfo(kTimeFilter), getSampleRate(), inputs, outputs, sampleFrames);
+    processBlock(engine, getTimeInfo(kTimeFilter), getSampleRate(), inputs, outputs, sampleFrames);
 }
 
 void Tessarel::processDoubleReplacing(double** inputs, double** outputs, int32_t sampleFrames)
 {
-    processBlock(engine, gate, getTimeInfo(kTimeFilter), getSampleRate(), inputs, outputs, sampleFrames);
+    processBlock(engine, getTimeInfo(kTimeFilter), getSampleRate(), inputs, outputs, sampleFrames);
 }
 
 } // namespace tessarel
