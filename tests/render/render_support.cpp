@@ -1,7 +1,5 @@
 #include "tests/render/render_support.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -29,30 +27,6 @@ std::string slurp(const std::string& path)
     s << in.rdbuf();
     return s.str();
 }
-
-// The plug-in reads a per-user file from HOME (XDG_CONFIG_HOME): every test
-// program, and every tessarel-render it starts, gets a private one.
-class PrivateHome final : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tessarel-render-home-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot create a private HOME");
-        folder_ = pattern;
-        setenv("HOME", folder_.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-
-private:
-    std::string folder_;
-};
-::testing::Environment* const privateHome = ::testing::AddGlobalTestEnvironment(new PrivateHome);
 
 } // namespace
 
