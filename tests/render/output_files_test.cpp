@@ -87,7 +87,7 @@ TEST_F(RenderOutputDestination, LinksAreFollowedAndWhatCannotBeReplacedIsRefused
         std::string destination; // empty: refused with `message`
         std::string message;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {at("new.wav"), at("new.wav"), ""},
         {at("notes.txt"), at("notes.txt"), ""},
         {at("link.wav"), at("sub/target.wav"), ""},
@@ -105,6 +105,10 @@ TEST_F(RenderOutputDestination, LinksAreFollowedAndWhatCannotBeReplacedIsRefused
         {at(std::string(256, 'n')), "", "its name is 256 bytes long"},
         {at("round-a"), "", "round in a circle"},
     };
+    if (geteuid() != 0) { // permissions do not stop root
+        mkdir(at("closed").c_str(), 0555);
+        cases.push_back({at("closed/out.wav"), "", "cannot write into " + at("closed") + ": Permission denied"});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         if (!c.destination.empty()) {
@@ -118,6 +122,8 @@ TEST_F(RenderOutputDestination, LinksAreFollowedAndWhatCannotBeReplacedIsRefused
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
     }
+    if (geteuid() != 0)
+        rmdir(at("closed").c_str());
     EXPECT_EQ(scratch.entries(), before);
 }
 

@@ -73,8 +73,9 @@ const char* kindOf(mode_t mode)
     return "not a regular file";
 }
 
-// Why the temporary file could not be made, with what to do about it.
-std::string creationFailure(const std::string& shown, const std::string& folder, int error)
+// Why the temporary file could not be made or moved into place, with what
+// to do about it.
+std::string writeFailure(const std::string& shown, const std::string& folder, int error)
 {
     switch (error) {
     case ENOSPC:
@@ -148,7 +149,7 @@ std::string outputDestination(const std::string& path, const std::string& role)
         throw RenderError("cannot write " + shown + ": " + systemError(errno) + "; choose another name");
     }
     if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-        throw RenderError(creationFailure(shown, folder, errno));
+        throw RenderError(writeFailure(shown, folder, errno));
     return destination;
 }
 
@@ -178,7 +179,7 @@ PendingFile::PendingFile(const std::string& path, const std::string& role)
         fd = mkstemp(name.data());
     }
     if (fd < 0)
-        throw RenderError(creationFailure(shown, folder, errno));
+        throw RenderError(writeFailure(shown, folder, errno));
     fd_ = fd;
     temporary_ = name.data();
     slot_ = registerTemporaryFile(temporary_.c_str());
@@ -222,7 +223,7 @@ void PendingFile::commit()
     if (rename(temporary_.c_str(), destination_.c_str()) != 0) {
         const int error = errno;
         discard();
-        throw RenderError("cannot write " + path_ + ": " + systemError(error) + "; check the folder's permissions");
+        throw RenderError(writeFailure(shownName(path_, destination_), folderOf(destination_), error));
     }
     forgetTemporaryFile(slot_);
     slot_ = -1;
