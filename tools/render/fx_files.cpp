@@ -336,9 +336,10 @@ void writeWholeFile(const std::string& path, const Bytes& bytes, const std::stri
         const ssize_t n = ::write(file.descriptor(), bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            throw RenderError("cannot write " + path + ": " + std::strerror(n < 0 ? errno : ENOSPC) +
-                              "; check the free disk space");
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            throw RenderError("cannot write " + path + ": " + std::strerror(error) + "; check the free disk space");
+        }
         done += static_cast<size_t>(n);
     }
     file.commit();

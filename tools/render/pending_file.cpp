@@ -49,10 +49,11 @@ std::string followLinks(const std::string& path)
             return current; // the checks that follow say what is wrong, if anything
         char target[PATH_MAX];
         const ssize_t n = readlink(current.c_str(), target, sizeof target);
-        if (n <= 0 || n >= static_cast<ssize_t>(sizeof target))
+        if (n <= 0 || n >= static_cast<ssize_t>(sizeof target)) {
+            const int error = n < 0 ? errno : ENAMETOOLONG;
             throw RenderError("cannot write " + path + ": the link " + current + " cannot be followed (" +
-                              systemError(n < 0 ? errno : ENAMETOOLONG) +
-                              "); point it at a file or choose another name");
+                              systemError(error) + "); point it at a file or choose another name");
+        }
         const std::string to(target, static_cast<size_t>(n));
         current = to.front() == '/' ? to : folderPrefixOf(current) + to;
     }
@@ -113,10 +114,11 @@ std::string outputDestination(const std::string& path, const std::string& role)
     const std::string folder = folderOf(destination);
     struct stat st {};
     if (stat(folder.c_str(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
             throw RenderError("cannot write " + shown + ": the folder " + folder + " does not exist; create it first");
         throw RenderError("cannot write " + shown + ": the folder " + folder + " cannot be reached (" +
-                          systemError(errno) + "); choose a folder you can write to");
+                          systemError(error) + "); choose a folder you can write to");
     }
     if (!S_ISDIR(st.st_mode))
         throw RenderError("cannot write " + shown + ": " + folder + " is a file, not a folder; give " + role +
@@ -142,14 +144,18 @@ std::string outputDestination(const std::string& path, const std::string& role)
         if ((st.st_mode & S_IWUSR) == 0)
             throw RenderError("cannot write " + shown + ": it is read-only; make it writable (chmod u+w) or "
                               "choose another name");
-        if (faccessat(AT_FDCWD, destination.c_str(), W_OK, AT_EACCESS) != 0)
-            throw RenderError("cannot write " + shown + ": " + systemError(errno) +
+        if (faccessat(AT_FDCWD, destination.c_str(), W_OK, AT_EACCESS) != 0) {
+            const int error = errno;
+            throw RenderError("cannot write " + shown + ": " + systemError(error) +
                               "; choose another name or a file you may change");
-    } else if (errno != ENOENT) {
-        throw RenderError("cannot write " + shown + ": " + systemError(errno) + "; choose another name");
+        }
+    } else if (const int error = errno; error != ENOENT) {
+        throw RenderError("cannot write " + shown + ": " + systemError(error) + "; choose another name");
     }
-    if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-        throw RenderError(writeFailure(shown, folder, errno));
+    if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        const int error = errno;
+        throw RenderError(writeFailure(shown, folder, error));
+    }
     return destination;
 }
 
@@ -178,8 +184,10 @@ PendingFile::PendingFile(const std::string& path, const std::string& role)
         name.push_back('\0');
         fd = mkstemp(name.data());
     }
-    if (fd < 0)
-        throw RenderError(writeFailure(shown, folder, errno));
+    if (fd < 0) {
+        const int error = errno;
+        throw RenderError(writeFailure(shown, folder, error));
+    }
     fd_ = fd;
     temporary_ = name.data();
     slot_ = registerTemporaryFile(temporary_.c_str());
