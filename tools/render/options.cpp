@@ -126,7 +126,7 @@ std::string usageText()
 
 IN is a WAV, AIFF, FLAC or Ogg file (mono is fed to both channels). OUT is
 written in the format its extension names (.wav .aiff .flac .ogg), stereo, at
-IN's sample rate and bit depth.
+IN's sample rate and bit depth. Numbers are decimal (128, 0.75, -4).
 
 Musical time
   --bpm X              tempo the host reports (default 120)
