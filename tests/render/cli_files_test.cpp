@@ -208,5 +208,12 @@ TEST_F(RenderFiles, InterruptedRenderLeavesNothingEvenWhenInterruptedTwice)
     }
 }
 
+TEST_F(RenderFiles, CrashingPlugInLeavesNothingBehind)
+{
+    const RunResult r = runRender({"--plugin", FIXTURE_CRASH_PATH, "--quiet", "--demo", at("out.wav")});
+    EXPECT_NE(r.status, 0);
+    EXPECT_TRUE(scratch.entries().empty()) << scratch.entries().front();
+}
+
 } // namespace
 } // namespace tessarel::render::testing

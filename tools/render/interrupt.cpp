@@ -11,7 +11,10 @@ namespace tessarel::render {
 
 namespace {
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+// Signals that end the program without a way back to its clean-up: a
+// crashing plug-in, abort(), Ctrl-\, a closed pipe on standard error.
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGPIPE};
 
 std::atomic<bool> requested{false};
 
@@ -27,15 +30,24 @@ constexpr int kSlots = 4;
 TemporarySlot slots[kSlots];
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
-void onSignal(int signal)
+// What each fatal signal did before: the default action, or a sanitizer's
+// report, which still follows once the files are gone.
+struct sigaction previousActions[NSIG];
+
+// Only async-signal-safe calls from here on: unlink, sigaction, raise.
+void removeTemporaryFiles()
 {
-    if (!requested.exchange(true))
-        return; // the render stops at the next block and cleans up itself
-    // Only async-signal-safe calls from here on: unlink, sigaction, raise.
     for (TemporarySlot& slot : slots) {
         if (slot.state.load() == kReady)
             unlink(slot.path);
     }
+}
+
+void onInterrupt(int signal)
+{
+    if (!requested.exchange(true))
+        return; // the render stops at the next block and cleans up itself
+    removeTemporaryFiles();
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
@@ -43,11 +55,21 @@ void onSignal(int signal)
     raise(signal); // delivered on return: the program ends by this signal
 }
 
+void onFatalSignal(int signal, siginfo_t* info, void*)
+{
+    removeTemporaryFiles();
+    sigaction(signal, &previousActions[signal], nullptr);
+    const bool fault = signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL;
+    if (fault && info != nullptr && info->si_code > 0)
+        return; // the faulting instruction runs again and meets the previous action
+    raise(signal);
+}
+
 sigset_t interruptSignals()
 {
     sigset_t set;
     sigemptyset(&set);
-    for (int signal : kSignals)
+    for (int signal : kInterrupts)
         sigaddset(&set, signal);
     return set;
 }
@@ -57,11 +79,21 @@ sigset_t interruptSignals()
 void catchInterrupts()
 {
     struct sigaction action {};
-    action.sa_handler = onSignal;
+    action.sa_handler = onInterrupt;
     action.sa_mask = interruptSignals(); // one handler at a time
     action.sa_flags = SA_RESTART;        // the first only sets a flag: calls carry on
-    for (int signal : kSignals)
+    for (int signal : kInterrupts)
         sigaction(signal, &action, nullptr);
+
+    struct sigaction fatal {};
+    fatal.sa_sigaction = onFatalSignal;
+    fatal.sa_flags = SA_SIGINFO;
+    sigfillset(&fatal.sa_mask);
+    for (int signal : kFatalSignals) {
+        sigaction(signal, nullptr, &previousActions[signal]);
+        if (previousActions[signal].sa_handler != SIG_IGN) // an ignored SIGPIPE stays ignored
+            sigaction(signal, &fatal, nullptr);
+    }
 }
 
 const std::atomic<bool>& interruptRequested()

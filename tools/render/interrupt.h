@@ -3,14 +3,17 @@
 // one asks the render to stop between blocks, so that everything is cleaned
 // up on the way out. A second one ends the program at once, as the default
 // action would, but first removes the temporary files still registered, so
-// that nothing is left behind even then.
+// that nothing is left behind even then. Signals that end the program
+// otherwise (a crashing plug-in, abort) remove them too before they take
+// their course.
 #include <signal.h>
 
 #include <atomic>
 
 namespace tessarel::render {
 
-// Installs the handlers; call once, early in the program.
+// Installs the handlers; call once, early in the program (after any
+// sanitizer has installed its own, which then still reports).
 void catchInterrupts();
 
 // Set by the first signal.
