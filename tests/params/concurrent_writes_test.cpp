@@ -87,21 +87,21 @@ void expectAgreement(const EffectCore& raced, int round)
     SilentHost host;
     auto calm = std::make_unique<EffectCore>(host);
     ASSERT_EQ(calm->setChunk(&record, sizeof record, true), static_cast<int32_t>(sizeof record));
-    const auto& a = raced.gateEngine().gateParams();
-    const auto& b = calm->gateEngine().gateParams();
-    ASSERT_EQ(a.activeGates.load(), b.activeGates.load()) << round;
-    ASSERT_EQ(a.activeTies.load(), b.activeTies.load()) << round;
-    ASSERT_EQ(a.activeMix.load(), b.activeMix.load()) << round;
-    ASSERT_EQ(a.activeAdjust.load(), b.activeAdjust.load()) << round;
-    ASSERT_EQ(a.activeFlags.load(), b.activeFlags.load()) << round;
-    ASSERT_EQ(a.stepsPerQuarter.load(), b.stepsPerQuarter.load()) << round;
-    ASSERT_EQ(a.bypassBits.load(), b.bypassBits.load()) << round;
-    ASSERT_EQ(a.swingSplit.load(), b.swingSplit.load()) << round;
-    ASSERT_EQ(a.shapeShift.load(), b.shapeShift.load()) << round;
-    ASSERT_EQ(a.fillTies.load(), b.fillTies.load()) << round;
+    const tessarel::engine::EngineView a = raced.gateEngine().view();
+    const tessarel::engine::EngineView b = calm->gateEngine().view();
+    ASSERT_EQ(a.mix, b.mix) << round;
+    ASSERT_EQ(a.adjust, b.adjust) << round;
+    ASSERT_EQ(a.stepsPerQuarter, b.stepsPerQuarter) << round;
+    ASSERT_EQ(a.bypass, b.bypass) << round;
+    ASSERT_EQ(a.linked, b.linked) << round;
+    ASSERT_EQ(a.swingSplit, b.swingSplit) << round;
+    ASSERT_EQ(a.shape, b.shape) << round;
+    ASSERT_EQ(a.fillTies, b.fillTies) << round;
+    ASSERT_EQ(a.gates, b.gates) << round;
+    ASSERT_EQ(a.ties, b.ties) << round;
     for (int s = 0; s < 32; ++s) {
-        ASSERT_EQ(a.tables.stepScale[s].load(), b.tables.stepScale[s].load()) << round << " step " << s;
-        ASSERT_EQ(a.tables.stepOffset[s].load(), b.tables.stepOffset[s].load()) << round << " step " << s;
+        ASSERT_EQ(a.tables.scale[s], b.tables.scale[s]) << round << " step " << s;
+        ASSERT_EQ(a.tables.offset[s], b.tables.offset[s]) << round << " step " << s;
     }
 }
 
