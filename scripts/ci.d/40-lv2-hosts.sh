@@ -110,7 +110,7 @@ scripts=$root/scripts/ci.d/lv2-ardour
 export SESSION_DIR=$work/session
 ardour() { # ardour() LOG COMMAND...: runs an Ardour tool, its output kept for a failure
   local log=$work/$1; shift
-  timeout 120 "$@" >"$log" 2>&1 || { cat "$log" >&2; return 1; }
+  timeout -k 5 120 "$@" >"$log" 2>&1 || { cat "$log" >&2; return 1; }
 }
 ardour make.log ardour7-lua "$scripts/make_session.lua" || fail "Ardour could not make the session"
 grep -q 'name="range1"' "$SESSION_DIR/gate.ardour" || fail "the saved session has no range marker"
@@ -121,7 +121,7 @@ sed -i 's/name="range1" \(start="[^"]*" end="[^"]*"\) flags="IsRangeMarker"/name
 export_session() { # export_session NAME
   local try
   for try in 1 2 3 4 5; do
-    timeout 20 ardour7-export -b float -o "$work/$1.wav" "$SESSION_DIR" gate >"$work/$1.log" 2>&1 && return 0
+    timeout -k 5 20 ardour7-export -b float -o "$work/$1.wav" "$SESSION_DIR" gate >"$work/$1.log" 2>&1 && return 0
     echo "40-lv2-hosts: ardour7-export try $try failed (status $?)" >&2
   done
   cat "$work/$1.log" >&2
