@@ -74,7 +74,7 @@ const clap::PluginDescriptor& pluginDescriptor()
 } // namespace tessarel::clapfmt
 
 #if defined(_WIN32)
-#define TESSAREL_CLAP_EXPORT __declspec(dllexport)
+#define TESSAREL_CLAP_EXPORT // exported by exports.def
 #else
 #define TESSAREL_CLAP_EXPORT __attribute__((visibility("default")))
 #endif

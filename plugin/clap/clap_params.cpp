@@ -4,7 +4,8 @@
 
 #include "plugin/clap/clap_parameters.h"
 #include "plugin/clap/clap_tessarel.h"
-#include "plugin/core/parameter_text.h"
+#include "params/parameter_table.h"
+#include "plugin/clap/display_text_reader.h"
 
 namespace tessarel::clapfmt {
 
@@ -51,7 +52,7 @@ bool ClapTessarel::valueToText(clap::Id id, double value, char* buffer, uint32_t
     // The text of the value the effect would hold (a switch set to 0.5 is off).
     const float stored = *normalisedOf(index, plainOf(index, *normalised));
     char text[kParameterTextSize] = {};
-    formatParameterValue(index, stored, text);
+    parameterDisplayText(index, stored, text);
     const std::size_t n = std::strlen(text);
     if (n + 1 > capacity)
         return false;

@@ -1,24 +1,16 @@
-#include "plugin/core/parameter_text.h"
+#include "plugin/clap/display_text_reader.h"
 
 #include <cctype>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "params/parameter_table.h"
 
-namespace tessarel {
+namespace tessarel::clapfmt {
 
 namespace {
-
-void writeText(char* dst, const char* src)
-{
-    const std::size_t n = strnlen(src, kParameterTextSize - 1);
-    std::memcpy(dst, src, n);
-    dst[n] = '\0';
-}
 
 // The text between leading and trailing blanks, and without a trailing "%".
 struct Trimmed {
@@ -76,30 +68,6 @@ float clampUnit(double v)
 
 } // namespace
 
-void formatParameterValue(int32_t index, float value, char* text)
-{
-    if (!isParameterIndex(index))
-        return;
-    const ParameterInfo& p = parameterInfo(index);
-    const float v = std::isnan(value) ? 0.0f : (value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value));
-    char buffer[32];
-    if (index == kParamSwing) {
-        const float d = 2.0f * v - 1.0f;
-        float amount = d > 0.0f ? d * d * 99.0f : d * d * -99.0f;
-        if (amount > -0.1f && amount < 0.1f)
-            amount = 0.0f;
-        std::snprintf(buffer, sizeof buffer, "%.1f", static_cast<double>(amount));
-    } else if (p.kind == ParameterKind::fraction) {
-        std::snprintf(buffer, sizeof buffer, "%.1f", static_cast<double>(v * 100.0f));
-    } else if (p.kind == ParameterKind::rateSelector || p.kind == ParameterKind::shapeSelector) {
-        std::snprintf(buffer, sizeof buffer, "%s", p.choiceNames[choiceIndexOf(index, v)]);
-    } else {
-        // Switches, gates and ties show their state from 0.5 up.
-        std::snprintf(buffer, sizeof buffer, "%s", p.choiceNames[v >= 0.5f ? 1 : 0]);
-    }
-    writeText(text, buffer);
-}
-
 bool parseParameterValue(int32_t index, const char* text, float& value)
 {
     if (!isParameterIndex(index) || text == nullptr)
@@ -110,7 +78,7 @@ bool parseParameterValue(int32_t index, const char* text, float& value)
         if (!readNumber(trim(text, true), number))
             return false;
         if (index == kParamSwing) {
-            // The display shows +-99 d^2 for d = 2v - 1.
+            // The read-out is +-99 d^2 for d = 2v - 1 (swingPercent).
             const double magnitude = std::sqrt(std::fabs(number) / 99.0);
             const double d = number < 0.0 ? -magnitude : magnitude;
             value = clampUnit((d + 1.0) / 2.0);
@@ -134,4 +102,4 @@ bool parseParameterValue(int32_t index, const char* text, float& value)
     return false;
 }
 
-} // namespace tessarel
+} // namespace tessarel::clapfmt
