@@ -6,6 +6,7 @@
 // as they do in VST 2.4. Events out of order count as at the frame reached
 // so far, events past the end as at the end.
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "engine/denormal_guard.h"
@@ -21,9 +22,22 @@ bool isCore(const clap::EventHeader& event)
     return event.spaceId == clap::kCoreEventSpaceId;
 }
 
-bool splitsBlock(const clap::EventHeader& event)
+// A parameter change the effect takes (a known parameter, a number).
+const clap::EventParamValue* paramChangeOf(const clap::EventHeader& event)
 {
-    return isCore(event) && (event.type == clap::kEventParamValue || event.type == clap::kEventTransport);
+    if (!isCore(event) || event.type != clap::kEventParamValue || event.size < sizeof(clap::EventParamValue))
+        return nullptr;
+    const auto* change = reinterpret_cast<const clap::EventParamValue*>(&event);
+    if (change->paramId >= static_cast<clap::Id>(kNumParams) || std::isnan(change->value))
+        return nullptr;
+    return change;
+}
+
+const clap::EventTransport* transportOf(const clap::EventHeader& event)
+{
+    if (!isCore(event) || event.type != clap::kEventTransport || event.size < sizeof(clap::EventTransport))
+        return nullptr;
+    return reinterpret_cast<const clap::EventTransport*>(&event);
 }
 
 template <typename Sample>
@@ -58,13 +72,11 @@ void ClapTessarel::anchorTransport(const clap::EventTransport& t)
 
 void ClapTessarel::applyParamEvent(const clap::EventHeader& event)
 {
-    if (!isCore(event) || event.type != clap::kEventParamValue || event.size < sizeof(clap::EventParamValue))
+    const clap::EventParamValue* change = paramChangeOf(event);
+    if (change == nullptr)
         return;
-    const auto& change = reinterpret_cast<const clap::EventParamValue&>(event);
-    if (change.paramId >= static_cast<clap::Id>(kNumParams))
-        return;
-    const auto index = static_cast<int32_t>(change.paramId);
-    if (const auto normalised = normalisedOf(index, change.value))
+    const auto index = static_cast<int32_t>(change->paramId);
+    if (const auto normalised = normalisedOf(index, change->value))
         core_.setParameter(index, *normalised);
 }
 
@@ -164,15 +176,21 @@ int32_t ClapTessarel::process(const clap::Process& process)
         const uint32_t count = in->size(in);
         for (uint32_t i = 0; i < count; ++i) {
             const clap::EventHeader* event = in->get(in, i);
-            if (event == nullptr || !splitsBlock(*event))
+            if (event == nullptr)
+                continue;
+            // Only events that change something split the block: others
+            // are skipped (unknown types and spaces, damaged events, NaN).
+            const clap::EventParamValue* change = paramChangeOf(*event);
+            const clap::EventTransport* transport = transportOf(*event);
+            if (change == nullptr && transport == nullptr)
                 continue;
             const uint32_t at = std::clamp(event->time, cursor, frames);
             renderPiece(process, cursor, at);
             cursor = at;
-            if (event->type == clap::kEventParamValue)
+            if (change != nullptr)
                 applyParamEvent(*event);
-            else if (event->size >= sizeof(clap::EventTransport))
-                anchorTransport(reinterpret_cast<const clap::EventTransport&>(*event));
+            else
+                anchorTransport(*transport);
         }
     }
     renderPiece(process, cursor, frames);

@@ -68,9 +68,10 @@ bool ClapTessarel::init()
         hostPresetLoad_ = nullptr;
     checkMainThread("init");
     initialised_ = true;
-    // Anything the construction reported (Link of program 0) is known to
-    // the host from the first scan already.
+    // What the construction reported (Link of program 0) the host reads in
+    // its first scan.
     namesChanged_.store(false, std::memory_order_relaxed);
+    hostKnowsLinked_ = core_.getParameter(kParamLink) > 0.5f;
     return true;
 }
 
@@ -113,8 +114,15 @@ void ClapTessarel::onMainThread()
     checkMainThread("on_main_thread");
     callbackRequested_.store(false, std::memory_order_release);
     uint32_t rescan = 0;
-    if (namesChanged_.exchange(false, std::memory_order_acq_rel))
-        rescan |= clap::kParamRescanInfo | clap::kParamRescanText;
+    if (namesChanged_.exchange(false, std::memory_order_acq_rel)) {
+        // The effect reports every Link write; the names change only when
+        // Link differs from what the host last read.
+        const bool linked = core_.getParameter(kParamLink) > 0.5f;
+        if (linked != hostKnowsLinked_) {
+            hostKnowsLinked_ = linked;
+            rescan |= clap::kParamRescanInfo | clap::kParamRescanText;
+        }
+    }
     if (automationLost_.exchange(false, std::memory_order_acq_rel))
         rescan |= clap::kParamRescanValues | clap::kParamRescanText;
     if (rescan != 0 && hostParams_ != nullptr)

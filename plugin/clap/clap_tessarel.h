@@ -156,6 +156,7 @@ private:
     // a change arriving on the audio thread never meets a deleted editor.
     std::unique_ptr<TessarelEditor> editor_;
     std::atomic<TessarelEditor*> mirror_{nullptr};
+    bool hostKnowsLinked_ = false; // main thread: Link as the host's names show it
     bool guiCreated_ = false;
     double guiScale_ = 1.0;
     clap::Id timerId_ = clap::kInvalidId;
