@@ -467,6 +467,8 @@ bool ClapTestHost::loadState(const std::vector<uint8_t>& bytes, std::size_t piec
                                  const std::size_t n =
                                      std::min<std::size_t>({static_cast<std::size_t>(size), r.piece,
                                                             r.bytes->size() - r.at});
+                                 if (n == 0)
+                                     return 0; // the end of the stream
                                  std::memcpy(data, r.bytes->data() + r.at, n);
                                  r.at += n;
                                  return static_cast<int64_t>(n);

@@ -69,8 +69,13 @@ TEST(ClapIdentity, ExtensionsOffered)
     ClapTestHost host;
     for (const char* id : {clap::kExtAudioPorts, clap::kExtNotePorts, clap::kExtParams, clap::kExtState,
                            clap::kExtLatency, clap::kExtRender, clap::kExtGui, clap::kExtTimerSupport,
-                           clap::kExtPosixFdSupport, clap::kExtPresetLoad})
+                           clap::kExtPresetLoad, clap::kExtPresetLoadCompat})
         EXPECT_NE(host.plugin()->getExtension(host.plugin(), id), nullptr) << id;
+#if defined(_WIN32)
+    EXPECT_EQ(host.plugin()->getExtension(host.plugin(), clap::kExtPosixFdSupport), nullptr);
+#else
+    EXPECT_NE(host.plugin()->getExtension(host.plugin(), clap::kExtPosixFdSupport), nullptr);
+#endif
     EXPECT_EQ(host.plugin()->getExtension(host.plugin(), "clap.tail"), nullptr);
     EXPECT_EQ(host.extension<clap::PluginLatency>(clap::kExtLatency)->get(host.plugin()), 0u);
     const auto* render = host.extension<clap::PluginRender>(clap::kExtRender);
