@@ -92,6 +92,8 @@ void ClapTessarel::applyMidiEvents(const clap::InputEvents* in)
         core_.midiMessage(midi.data, 3);
     }
     // Each learned controller's changes of this block are one gesture.
+    if (midiGestures_.none())
+        return;
     for (int32_t index = 0; index < kNumParams; ++index) {
         if (midiGestures_.test(static_cast<std::size_t>(index)))
             pushGesture(out_, index, false);
