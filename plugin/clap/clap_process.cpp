@@ -9,7 +9,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/denormal_guard.h"
+#include "engine/floating_point_guard.h"
 #include "plugin/clap/clap_parameters.h"
 #include "plugin/clap/clap_tessarel.h"
 
@@ -159,7 +159,9 @@ int32_t ClapTessarel::process(const clap::Process& process)
     checkAudioThread("process");
     if (!active_)
         return clap::kProcessError;
-    engine::ScopedNoDenormals noDenormals;
+    // The events are handled in the processing mode too (no traps, no
+    // denormals), and the host gets its own mode back.
+    engine::ScopedFloatingPointMode floatingPointMode;
     out_ = (process.outEvents != nullptr && process.outEvents->tryPush != nullptr) ? process.outEvents : nullptr;
     if (out_ != nullptr)
         sendQueuedAutomation(out_);

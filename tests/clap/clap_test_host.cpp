@@ -1,5 +1,7 @@
 #include "tests/clap/clap_test_host.h"
 
+#include "tests/support/unmasked_exceptions.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -370,7 +372,18 @@ int32_t ClapTestHost::processBlock(Sample* const* in, Sample* const* out, uint32
     process.outEvents = &outputList_;
     steadyTime_ += frames;
     int32_t status = clap::kProcessError;
-    audio_.run([&] { status = plugin_->process(plugin_, &process); });
+    audio_.run([&] {
+#if TESSAREL_TEST_CAN_UNMASK
+        if (strictFloatingPoint) {
+            UnmaskedExceptions strictHost;
+            modeBeforeProcess = _mm_getcsr();
+            status = plugin_->process(plugin_, &process);
+            modeAfterProcess = _mm_getcsr();
+            return;
+        }
+#endif
+        status = plugin_->process(plugin_, &process);
+    });
     return status;
 }
 

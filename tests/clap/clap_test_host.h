@@ -142,6 +142,11 @@ public:
     std::vector<int> fds;         // registered descriptors
     uint32_t lastTimerPeriod = 0;
 
+    // Process on an audio thread whose floating-point exceptions are
+    // unmasked (a strict host), noting the mode before and after each call.
+    bool strictFloatingPoint = false;
+    unsigned modeBeforeProcess = 0, modeAfterProcess = 0;
+
     AudioThread& audioThread() { return audio_; }
     bool activated() const { return active_; }
 

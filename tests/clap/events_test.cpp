@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "tests/clap/sessions.h"
 
@@ -229,6 +230,33 @@ TEST(ClapEvents, TransportWithoutTimelineKeepsThePositionAndTempo)
     broken.songPosBeats = INT64_MIN;
     events.transport(500, broken);
     EXPECT_TRUE(allFinite(renderOneBlock(events)));
+}
+
+TEST(ClapEvents, StrictHostThreadsNeitherTrapNorLoseTheirMode)
+{
+    // Every program, with events that take the engine through its
+    // divisions (Adjust 0 and 1) and bad values, on a thread with traps on.
+    ClapTestHost clap;
+    clap.strictFloatingPoint = true;
+    ASSERT_TRUE(clap.activate(kRate, 512));
+    const auto* presets = clap.extension<clap::PluginPresetLoad>(clap::kExtPresetLoad);
+    const StereoAudio input = testSignal(512);
+    for (int program = 0; program < 60; ++program) {
+        ASSERT_TRUE(presets->fromLocation(clap.plugin(), clap::kPresetLocationPlugin, nullptr,
+                                          std::to_string(program).c_str()));
+        EventList events;
+        events.paramValue(100, kParamAdjust, 0.0);
+        events.paramValue(200, kParamAdjust, 1.0);
+        events.paramValue(300, kParamSwing, std::numeric_limits<double>::infinity());
+        events.transport(400, 1.0e300, 1.0e300, true);
+        StereoAudio out{std::vector<float>(512), std::vector<float>(512)};
+        float* in[2] = {const_cast<float*>(input.left.data()), const_cast<float*>(input.right.data())};
+        float* o[2] = {out.left.data(), out.right.data()};
+        const clap::EventTransport transport = makeTransport(program * 2.0, 128.0, true);
+        ASSERT_EQ(clap.process(in, o, 512, &events, &transport), clap::kProcessContinue);
+        EXPECT_TRUE(allFinite(out)) << program;
+        EXPECT_EQ(clap.modeAfterProcess, clap.modeBeforeProcess) << program;
+    }
 }
 
 TEST(ClapEvents, ProcessBeforeActivationIsAnError)

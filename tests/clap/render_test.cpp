@@ -2,6 +2,7 @@
 // render bit for bit, with the transport at every block start.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "tests/clap/sessions.h"
@@ -29,16 +30,24 @@ TEST(ClapRender, EveryFactoryProgramEqualsTheVstRenderAtSeveralBlockSizes)
         ASSERT_TRUE(vst.loaded());
         ASSERT_TRUE(clap.activate(kRate, blockSize));
         vst.resume(static_cast<float>(kRate), static_cast<int32_t>(blockSize));
+        int gatingPrograms = 0;
         // One instance each, program after program, so the clock and the
         // gain stage carry on from one program to the next in both.
         for (int program = 0; program < 60; ++program) {
             ASSERT_TRUE(loadPreset(clap, program));
             vst.setProgram(program);
             const Session session = steadySession(frames, blockSize, 1.25 + program * 4.0, 126.0 + program, kRate);
-            const long at = firstDifference(renderClap(clap, session, input), renderVst(vst, session, input, kRate));
+            const StereoAudio rendered = renderClap(clap, session, input);
+            const long at = firstDifference(rendered, renderVst(vst, session, input, kRate));
             ASSERT_EQ(at, -1) << "program " << program << ", blocks of " << blockSize << ": first difference at frame "
                               << at;
+            // The comparison means something: the programs do gate.
+            std::size_t gated = 0;
+            for (std::size_t i = 0; i < frames; ++i)
+                gated += std::fabs(rendered.left[i]) < 0.5f * std::fabs(input.left[i]) ? 1 : 0;
+            gatingPrograms += gated > frames / 20 ? 1 : 0;
         }
+        EXPECT_GE(gatingPrograms, 50);
     }
 }
 
