@@ -36,6 +36,10 @@ ClapTessarel::ClapTessarel(const clap::Host* host) : host_(host), core_(*this)
 
 ClapTessarel::~ClapTessarel()
 {
+    // A host that destroys the plug-in with its editor still up gets its
+    // timer or descriptor back all the same.
+    if (guiCreated_)
+        guiDestroy();
     core_.setParameterObserver(nullptr);
     mirror_.store(nullptr, std::memory_order_release);
     editor_.reset();
