@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include "tests/clap/clap_test_host.h"
 #include "xvfb_server.h"
@@ -112,6 +114,16 @@ TEST_F(ClapGui, EmbedsAFixedSizeWindowInTheHostWindow)
     for (int i = 0; i < 5; ++i)
         host.fireTimers();
     host.serveCallback();
+    // The window shows the editor's picture: many colours, not a blank.
+    XSync(display, False);
+    XImage* image = XGetImage(display, kids[0], 0, 0, 720, 90, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    std::set<unsigned long> colours;
+    for (int y = 0; y < 90; y += 3)
+        for (int x = 0; x < 720; x += 3)
+            colours.insert(XGetPixel(image, x, y));
+    XDestroyImage(image);
+    EXPECT_GT(colours.size(), 50u);
 
     EXPECT_TRUE(gui->hide(p));
     gui->destroy(p);
