@@ -2,6 +2,7 @@
 // Linux, Win32 on Windows), fixed in size. Its window's input and redrawing
 // run from the host's timer, or from the host watching the X connection.
 #include <cstring>
+#include <memory>
 
 #include "editor/tessarel_editor.h"
 #include "plugin/clap/clap_tessarel.h"
@@ -35,6 +36,41 @@ template <typename Editor>
 constexpr bool kHasEventDescriptor = requires(Editor& e) { e.eventDescriptor(); };
 
 template <typename Editor>
+constexpr bool kHasWindowResizer = requires(Editor& e) {
+    typename Editor::WindowResizer;
+    e.setWindowResizer(nullptr);
+};
+
+// Where the toolkit resizes its open window (a new scale), the host is asked
+// first (gui.request_resize); only its yes lets the window change.
+template <typename Editor>
+class HostWindowResizer final : public Editor::WindowResizer {
+public:
+    HostWindowResizer(const clap::Host* host, const clap::HostGui* gui) : host_(host), gui_(gui) {}
+    bool resizeWindow(int32_t width, int32_t height) override
+    {
+        return gui_ != nullptr && gui_->requestResize != nullptr && width > 0 && height > 0 &&
+               gui_->requestResize(host_, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+    }
+
+private:
+    const clap::Host* host_;
+    const clap::HostGui* gui_;
+};
+
+template <typename Editor>
+std::shared_ptr<void> attachResizer(Editor& editor, const clap::Host* host, const clap::HostGui* gui)
+{
+    if constexpr (kHasWindowResizer<Editor>) {
+        auto resizer = std::make_shared<HostWindowResizer<Editor>>(host, gui);
+        editor.setWindowResizer(resizer.get());
+        return resizer;
+    } else {
+        return nullptr;
+    }
+}
+
+template <typename Editor>
 void applyScale(Editor& editor, double scale)
 {
     if constexpr (kCanScale<Editor>)
@@ -65,6 +101,7 @@ bool ClapTessarel::guiCreate(const char* api, bool isFloating)
         return false;
     if (editor_ == nullptr) {
         editor_ = std::make_unique<TessarelEditor>(*this);
+        resizer_ = attachResizer(*editor_, host_, hostGui_);
         mirror_.store(editor_.get(), std::memory_order_release);
     }
     applyScale(*editor_, guiScale_);

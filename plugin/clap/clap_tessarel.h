@@ -154,6 +154,7 @@ private:
     // GUI (main thread; `mirror_` also read by whichever thread changes a
     // parameter). The editor object lives as long as the instance, so that
     // a change arriving on the audio thread never meets a deleted editor.
+    std::shared_ptr<void> resizer_; // asks the host before the editor's window changes size
     std::unique_ptr<TessarelEditor> editor_;
     std::atomic<TessarelEditor*> mirror_{nullptr};
     bool hostKnowsLinked_ = false; // main thread: Link as the host's names show it
