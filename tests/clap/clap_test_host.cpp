@@ -252,7 +252,10 @@ void ClapTestHost::setUpHost()
         self(h).presetsLoaded.push_back(key != nullptr ? key : "(null)");
     };
     hostGui_.resizeHintsChanged = [](const clap::Host*) {};
-    hostGui_.requestResize = [](const clap::Host*, uint32_t, uint32_t) { return true; };
+    hostGui_.requestResize = [](const clap::Host* h, uint32_t width, uint32_t height) {
+        self(h).resizeRequests.emplace_back(width, height);
+        return true;
+    };
     hostGui_.requestShow = [](const clap::Host*) { return true; };
     hostGui_.requestHide = [](const clap::Host*) { return true; };
     hostGui_.closed = [](const clap::Host*, bool) {};

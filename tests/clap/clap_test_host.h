@@ -141,6 +141,7 @@ public:
     std::vector<uint32_t> timers; // registered timer ids
     std::vector<int> fds;         // registered descriptors
     uint32_t lastTimerPeriod = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> resizeRequests; // gui.request_resize, all granted
 
     // Process on an audio thread whose floating-point exceptions are
     // unmasked (a strict host), noting the mode before and after each call.

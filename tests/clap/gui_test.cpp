@@ -146,12 +146,29 @@ TEST_F(ClapGui, ScalesOnlyWhereTheToolkitCan)
     EXPECT_FALSE(gui->setScale(p, 0.0));
     EXPECT_FALSE(gui->setScale(p, std::nan("")));
     EXPECT_TRUE(gui->setScale(p, 1.0));
-    if (gui->setScale(p, 2.0)) {
-        uint32_t w = 0, h = 0;
-        ASSERT_TRUE(gui->getSize(p, &w, &h));
-        EXPECT_EQ(w, 1440u);
-        EXPECT_EQ(h, 180u);
+    if (!gui->setScale(p, 2.0)) {
+        gui->destroy(p);
+        GTEST_SKIP() << "this toolkit draws at one scale only";
     }
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(gui->getSize(p, &w, &h));
+    EXPECT_EQ(w, 1440u);
+    EXPECT_EQ(h, 180u);
+    // A new scale while the window is open: the host is asked first.
+    ASSERT_TRUE(gui->setScale(p, 1.0));
+    clap::Window window{};
+    window.api = "x11";
+    window.x11 = parent;
+    ASSERT_TRUE(gui->setParent(p, &window));
+    host.resizeRequests.clear();
+    ASSERT_TRUE(gui->setScale(p, 2.0));
+    ASSERT_EQ(host.resizeRequests.size(), 1u);
+    EXPECT_EQ(host.resizeRequests[0], (std::pair<uint32_t, uint32_t>(1440, 180)));
+    const std::vector<Window> kids = children();
+    ASSERT_EQ(kids.size(), 1u);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, kids[0], &attributes);
+    EXPECT_EQ(attributes.width, 1440);
     gui->destroy(p);
 }
 
