@@ -21,12 +21,19 @@ std::filesystem::path userFile()
 
 class ClapMidiLearn : public ::testing::Test {
 protected:
+    // ctest starts the program with a private XDG_CONFIG_HOME; without one
+    // the user's own file would be replaced.
     void SetUp() override
     {
-        ASSERT_NE(std::getenv("XDG_CONFIG_HOME"), nullptr);
+        if (std::getenv("XDG_CONFIG_HOME") == nullptr)
+            GTEST_SKIP() << "no private XDG_CONFIG_HOME (run through ctest)";
         std::filesystem::remove(userFile());
     }
-    void TearDown() override { std::filesystem::remove(userFile()); }
+    void TearDown() override
+    {
+        if (std::getenv("XDG_CONFIG_HOME") != nullptr)
+            std::filesystem::remove(userFile());
+    }
 
     // The per-user file with controller `cc` bound to `parameter`.
     static void bind(int cc, int parameter)
