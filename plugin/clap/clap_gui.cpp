@@ -115,6 +115,7 @@ void ClapTessarel::guiDestroy()
     if (!guiCreated_)
         return;
     stopGuiPump();
+    windowOpen_.store(false, std::memory_order_release);
     editor_->close();
     guiCreated_ = false;
 }
@@ -161,8 +162,10 @@ bool ClapTessarel::guiSetParent(const clap::Window& window)
     if (parent == nullptr)
         return false;
     stopGuiPump();
+    windowOpen_.store(false, std::memory_order_release);
     if (!editor_->open(parent))
         return false;
+    windowOpen_.store(true, std::memory_order_release);
     startGuiPump();
     return true;
 }

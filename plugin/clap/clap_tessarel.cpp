@@ -254,7 +254,8 @@ void ClapTessarel::parameterChanged(int32_t index, float value)
         editor->setParameter(index, value);
         // Hosts that pump the window only through file descriptors give no
         // periodic calls: ask for one to redraw.
-        if (hostTimers_ == nullptr && !redrawWanted_.exchange(true, std::memory_order_acq_rel))
+        if (hostTimers_ == nullptr && windowOpen_.load(std::memory_order_acquire) &&
+            !redrawWanted_.exchange(true, std::memory_order_acq_rel))
             requestMainThreadCallback();
     }
 }

@@ -138,6 +138,7 @@ private:
     std::atomic<bool> namesChanged_{false};
     std::atomic<bool> callbackRequested_{false};
     std::atomic<bool> redrawWanted_{false};
+    std::atomic<bool> windowOpen_{false}; // the editor's window is up (main thread writes)
 
     bool initialised_ = false;
 
