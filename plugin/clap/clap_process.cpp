@@ -124,8 +124,9 @@ void ClapTessarel::renderPiece(const clap::Process& process, uint32_t begin, uin
         scratch = scratch || in[c] == nullptr || out[c] == nullptr;
     }
     // Missing channels read silence and write into a spare buffer, in
-    // pieces of the spare buffers' size.
-    const uint32_t step = scratch ? kScratchFrames : end - begin;
+    // pieces of the spare buffers' size; the engine counts frames in int32.
+    constexpr uint32_t kLongestCall = 1u << 30;
+    const uint32_t step = scratch ? kScratchFrames : std::min(end - begin, kLongestCall);
     for (uint32_t at = begin; at < end;) {
         const uint32_t frames = std::min(step, end - at);
         const Sample* pieceIn[2];
