@@ -3,11 +3,14 @@
 // redrawn after a host change, and taken down again.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <set>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include "tests/clap/clap_test_host.h"
 #include "xvfb_server.h"
@@ -134,6 +137,45 @@ TEST_F(ClapGui, EmbedsAFixedSizeWindowInTheHostWindow)
     ASSERT_TRUE(gui->create(p, "x11", false));
     ASSERT_TRUE(gui->setParent(p, &window));
     EXPECT_EQ(children().size(), 1u);
+    gui->destroy(p);
+}
+
+TEST_F(ClapGui, AClickInTheWindowReachesTheHostAsAnEdit)
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display, &event, &error, &major, &minor))
+        GTEST_SKIP() << "no XTest";
+    ClapTestHost host;
+    const auto* gui = host.extension<clap::PluginGui>(clap::kExtGui);
+    const clap::Plugin* p = host.plugin();
+    ASSERT_TRUE(gui->create(p, "x11", false));
+    clap::Window window{};
+    window.api = "x11";
+    window.x11 = parent;
+    ASSERT_TRUE(gui->setParent(p, &window));
+    // Gate step 6 of the first row (parameter 12), at its cell's centre.
+    const uint32_t gate6 = 12;
+    const double before = host.value(gate6);
+    auto idle = [&] {
+        for (int i = 0; i < 8; ++i) {
+            XSync(display, False);
+            host.fireTimers();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    XTestFakeMotionEvent(display, -1, 216 + 5 * 18 + 9, 18 + 9, CurrentTime);
+    idle();
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    idle();
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    idle();
+    EXPECT_EQ(host.value(gate6), 1.0 - before);
+    EXPECT_GE(host.flushRequests, 1);
+    host.flush();
+    bool reported = false;
+    for (const OutputEvent& e : host.takeOutput())
+        reported = reported || (e.type == clap::kEventParamValue && e.paramId == gate6 && e.value == 1.0 - before);
+    EXPECT_TRUE(reported);
     gui->destroy(p);
 }
 
