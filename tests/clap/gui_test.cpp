@@ -168,7 +168,9 @@ TEST_F(ClapGui, AClickInTheWindowReachesTheHostAsAnEdit)
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     idle();
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    idle();
+    // The editor's own connection gets the events a moment later.
+    for (int i = 0; i < 100 && host.value(gate6) == before; ++i)
+        idle();
     EXPECT_EQ(host.value(gate6), 1.0 - before);
     EXPECT_GE(host.flushRequests, 1);
     host.flush();
