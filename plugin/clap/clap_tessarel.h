@@ -128,8 +128,8 @@ private:
     const clap::HostThreadCheck* hostThreadCheck_ = nullptr;
     const clap::HostPresetLoad* hostPresetLoad_ = nullptr;
 
-    // (Declared before the core, whose constructor may already report a
-    // change.)
+    // The flags below are declared before the core, whose constructor
+    // already reports a change (Link).
     // Main thread to audio thread: editor edits for the host.
     AutomationQueue automation_;
     std::atomic<bool> flushRequested_{false};
