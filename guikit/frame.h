@@ -82,6 +82,7 @@ public:
     bool hasWindow() const { return window != nullptr; }
     bool isOffscreen() const { return window->isOffscreen(); }
     uintptr_t getSystemWindow() const { return window->nativeHandle(); }
+    int getEventDescriptor() const { return window != nullptr ? window->eventDescriptor() : -1; }
 
     // Input entry points, in window coordinates: the platform window calls
     // them, and tests may too (see guikit/testing.h).
