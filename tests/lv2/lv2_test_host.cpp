@@ -177,23 +177,36 @@ LV2_Worker_Status Instance::scheduleWork(LV2_Worker_Schedule_Handle handle, uint
     return LV2_WORKER_SUCCESS;
 }
 
-void Instance::addTime(int64_t frame, double beat, double bpm, double speed)
+namespace {
+
+// An atom:Object of `type` whose properties `body` writes with the forge.
+template <class Body>
+std::vector<uint8_t> forgeObject(LV2_URID type, Body&& body)
 {
-    uint8_t buffer[256];
+    uint8_t buffer[512];
     LV2_Atom_Forge forge;
     lv2_atom_forge_init(&forge, urids().feature());
     lv2_atom_forge_set_buffer(&forge, buffer, sizeof buffer);
     LV2_Atom_Forge_Frame object;
-    lv2_atom_forge_object(&forge, &object, 0, urids().map(LV2_TIME__Position));
-    lv2_atom_forge_key(&forge, urids().map(LV2_TIME__beat));
-    lv2_atom_forge_double(&forge, beat);
-    lv2_atom_forge_key(&forge, urids().map(LV2_TIME__beatsPerMinute));
-    lv2_atom_forge_float(&forge, static_cast<float>(bpm));
-    lv2_atom_forge_key(&forge, urids().map(LV2_TIME__speed));
-    lv2_atom_forge_float(&forge, static_cast<float>(speed));
+    lv2_atom_forge_object(&forge, &object, 0, type);
+    body(forge);
     lv2_atom_forge_pop(&forge, &object);
     const auto* atom = reinterpret_cast<const LV2_Atom*>(buffer);
-    timeEvents.push_back({frame, std::vector<uint8_t>(buffer, buffer + sizeof(LV2_Atom) + atom->size)});
+    return std::vector<uint8_t>(buffer, buffer + sizeof(LV2_Atom) + atom->size);
+}
+
+} // namespace
+
+void Instance::addTime(int64_t frame, double beat, double bpm, double speed)
+{
+    timeEvents.push_back({frame, forgeObject(urids().map(LV2_TIME__Position), [&](LV2_Atom_Forge& forge) {
+                              lv2_atom_forge_key(&forge, urids().map(LV2_TIME__beat));
+                              lv2_atom_forge_double(&forge, beat);
+                              lv2_atom_forge_key(&forge, urids().map(LV2_TIME__beatsPerMinute));
+                              lv2_atom_forge_float(&forge, static_cast<float>(bpm));
+                              lv2_atom_forge_key(&forge, urids().map(LV2_TIME__speed));
+                              lv2_atom_forge_float(&forge, static_cast<float>(speed));
+                          })});
 }
 
 void Instance::addAtom(uint32_t port, int64_t frame, const std::vector<uint8_t>& atom)
@@ -334,23 +347,16 @@ void Instance::restorePortsThenState(const LilvState* state)
 std::vector<uint8_t> objectAtom(const char* type, const std::vector<std::pair<const char*, int32_t>>& ints,
                                 const std::vector<std::pair<const char*, float>>& floats)
 {
-    uint8_t buffer[512];
-    LV2_Atom_Forge forge;
-    lv2_atom_forge_init(&forge, urids().feature());
-    lv2_atom_forge_set_buffer(&forge, buffer, sizeof buffer);
-    LV2_Atom_Forge_Frame object;
-    lv2_atom_forge_object(&forge, &object, 0, urids().map(type));
-    for (const auto& [key, value] : ints) {
-        lv2_atom_forge_key(&forge, urids().map(key));
-        lv2_atom_forge_int(&forge, value);
-    }
-    for (const auto& [key, value] : floats) {
-        lv2_atom_forge_key(&forge, urids().map(key));
-        lv2_atom_forge_float(&forge, value);
-    }
-    lv2_atom_forge_pop(&forge, &object);
-    const auto* atom = reinterpret_cast<const LV2_Atom*>(buffer);
-    return std::vector<uint8_t>(buffer, buffer + sizeof(LV2_Atom) + atom->size);
+    return forgeObject(urids().map(type), [&](LV2_Atom_Forge& forge) {
+        for (const auto& [key, value] : ints) {
+            lv2_atom_forge_key(&forge, urids().map(key));
+            lv2_atom_forge_int(&forge, value);
+        }
+        for (const auto& [key, value] : floats) {
+            lv2_atom_forge_key(&forge, urids().map(key));
+            lv2_atom_forge_float(&forge, value);
+        }
+    });
 }
 
 } // namespace tessarel::lv2test
