@@ -4,6 +4,8 @@
 // cost (the goal: at most 1.05).
 #include <benchmark/benchmark.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -17,7 +19,7 @@
 #include "plugin/lv2/lv2_layout.h"
 #include "tests/lv2/lv2_test_host.h"
 #include "tests/lv2/test_support.h"
-#include "tests/support/test_host.h"
+#include "plugin/vst/aeffect.h"
 
 using namespace tessarel;
 using namespace tessarel::lv2test;
@@ -98,25 +100,52 @@ void renderLv2(benchmark::State& state)
     }
 }
 
+// A lean VST 2.4 host: the module loaded as hosts load it, a callback that
+// answers the time request from one structure and does nothing else.
+VstTimeInfo vst2Time{};
+
+intptr_t VSTCALLBACK leanHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
+{
+    switch (opcode) {
+    case audioMasterVersion: return 2400;
+    case audioMasterGetTime: return reinterpret_cast<intptr_t>(&vst2Time);
+    case audioMasterGetSampleRate: return static_cast<intptr_t>(kRate);
+    default: return 0;
+    }
+}
+
 void renderVst2(benchmark::State& state)
 {
     const auto block = static_cast<int32_t>(state.range(0));
-    tessarel::testing::TestHost host;
-    host.resume(static_cast<float>(kRate), block);
-    host.setProgram(kProgram);
-    host.timeInfo.tempo = 128.0;
+    void* module = dlopen(TESSAREL_VST2_MODULE, RTLD_NOW | RTLD_LOCAL);
+    auto entry = module != nullptr ? reinterpret_cast<AEffect* (*)(audioMasterCallback)>(dlsym(module, "VSTPluginMain"))
+                                   : nullptr;
+    AEffect* effect = entry != nullptr ? entry(leanHost) : nullptr;
+    if (effect == nullptr) {
+        state.SkipWithError("cannot load " TESSAREL_VST2_MODULE);
+        return;
+    }
+    effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
+    effect->dispatcher(effect, effSetBlockSize, 0, block, nullptr, 0.0f);
+    effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+    effect->dispatcher(effect, effSetProgram, 0, kProgram, nullptr, 0.0f);
+    vst2Time.sampleRate = kRate;
+    vst2Time.tempo = 128.0;
     StereoBuffer output(kFrames);
     for (auto _ : state) {
         for (int64_t start = 0; start < kFrames; start += block) {
             const auto frames = static_cast<int32_t>(std::min<int64_t>(block, kFrames - start));
-            host.timeInfo.ppqPos = beatAt(start);
+            vst2Time.ppqPos = beatAt(start);
             float* in[2] = {const_cast<float*>(input().left.data()) + start,
                             const_cast<float*>(input().right.data()) + start};
             float* out[2] = {output.left.data() + start, output.right.data() + start};
-            host.process(in, out, frames);
+            effect->processReplacing(effect, in, out, frames);
         }
         benchmark::DoNotOptimize(output.left.data());
     }
+    effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
+    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+    dlclose(module);
 }
 
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -23,22 +23,4 @@ const LV2_Atom* objectProperty(const LV2_Atom& object, uint32_t key)
     return found;
 }
 
-bool numberValue(const LV2_Atom* atom, const Urids& urids, double& value)
-{
-    if (atom == nullptr)
-        return false;
-    const void* body = atom + 1;
-    if (atom->type == urids.atomFloat && atom->size >= sizeof(float))
-        value = static_cast<double>(*static_cast<const float*>(body)); // widened, never narrowed
-    else if (atom->type == urids.atomDouble && atom->size >= sizeof(double))
-        value = *static_cast<const double*>(body);
-    else if (atom->type == urids.atomInt && atom->size >= sizeof(int32_t))
-        value = static_cast<double>(*static_cast<const int32_t*>(body));
-    else if (atom->type == urids.atomLong && atom->size >= sizeof(int64_t))
-        value = static_cast<double>(*static_cast<const int64_t*>(body));
-    else
-        return false;
-    return true;
-}
-
 } // namespace tessarel::lv2

@@ -52,7 +52,11 @@ void Lv2Effect::connectPort(uint32_t port, void* data)
         if (isControlPort(port)) {
             // A port the host has not connected (yet) reads as its last value.
             const int32_t index = parameterOfPort(port);
-            controls[index] = data != nullptr ? static_cast<const float*>(data) : &unconnected[index];
+            const float* value = data != nullptr ? static_cast<const float*>(data) : &unconnected[index];
+            if (value != controls[index]) {
+                controls[index] = value;
+                controlLayoutUnknown = true;
+            }
         }
         break;
     }
@@ -75,16 +79,31 @@ void Lv2Effect::run(uint32_t frames)
     writeNotifications();
 }
 
-void Lv2Effect::applyControlPorts()
+bool Lv2Effect::controlsChanged()
 {
-    // Every block: one branch-free pass finds whether anything changed, so
-    // that an unchanged block costs little more than the loads.
-    const bool all = reapplyControls.load(std::memory_order_acquire) &&
-                     reapplyControls.exchange(false, std::memory_order_acquire);
+    if (controlLayoutUnknown) {
+        controlLayoutUnknown = false;
+        controlsContiguous = true;
+        for (int32_t index = 1; index < kNumParams; ++index)
+            controlsContiguous = controlsContiguous && controls[index] == controls[0] + index;
+    }
+    // Most hosts keep the control values in one array: one comparison of
+    // the whole block of values then.
+    if (controlsContiguous)
+        return std::memcmp(controls[0], appliedControlBits, sizeof appliedControlBits) != 0;
     uint32_t changed = 0;
     for (int32_t index = 0; index < kNumParams; ++index)
         changed |= bitsOf(*controls[index]) ^ appliedControlBits[index];
-    if (changed == 0 && !all)
+    return changed != 0;
+}
+
+void Lv2Effect::applyControlPorts()
+{
+    // Every block: first only whether anything changed, so that an unchanged
+    // block costs little more than reading the values.
+    const bool all = reapplyControls.load(std::memory_order_acquire) &&
+                     reapplyControls.exchange(false, std::memory_order_acquire);
+    if (!all && !controlsChanged())
         return;
     for (int32_t index = 0; index < kNumParams; ++index) {
         const float value = *controls[index];

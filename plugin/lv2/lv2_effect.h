@@ -48,6 +48,7 @@ private:
     enum class Job : uint8_t { learnOn, learnOff };
 
     void applyControlPorts();
+    bool controlsChanged();
     void handleMidiInput();
     void handleMessage(const LV2_Atom& object, uint32_t type);
     void switchLearnMode(bool on);
@@ -71,6 +72,8 @@ private:
     LV2_Atom_Sequence* notifyOut = nullptr;
     const float* controls[kNumParams] = {};
     float unconnected[kNumParams] = {}; // stands in for a port not connected
+    bool controlLayoutUnknown = true;  // a control port was connected elsewhere
+    bool controlsContiguous = false;   // the host keeps the values in one array
 
     // The port values last applied, as bits (NaN compares equal to itself).
     uint32_t appliedControlBits[kNumParams] = {};

@@ -161,6 +161,16 @@ Instance::~Instance()
     }
 }
 
+void Instance::spreadControls()
+{
+    for (int32_t index = 0; index < kNumParams; ++index) {
+        spread[index * 3] = controls[index];
+        lilv_instance_connect_port(instance, portOfParameter(index), &spread[index * 3]);
+    }
+    controlValues = spread;
+    controlStride = 3;
+}
+
 void Instance::activate()
 {
     if (active)
@@ -309,7 +319,7 @@ void Instance::setPortValue(const char* symbol, void* user, const void* value, u
     auto* self = static_cast<Instance*>(user);
     const int32_t index = parameterOfSymbol(symbol);
     if (index >= 0 && size == sizeof(float) && type == urids().map(LV2_ATOM__Float))
-        std::memcpy(&self->controls[index], value, sizeof(float));
+        std::memcpy(&self->control(index), value, sizeof(float));
 }
 
 const void* Instance::portValue(const char* symbol, void* user, uint32_t* size, uint32_t* type)
@@ -318,7 +328,7 @@ const void* Instance::portValue(const char* symbol, void* user, uint32_t* size, 
     const int32_t index = parameterOfSymbol(symbol);
     *size = index >= 0 ? sizeof(float) : 0;
     *type = index >= 0 ? urids().map(LV2_ATOM__Float) : 0;
-    return index >= 0 ? &self->controls[index] : nullptr;
+    return index >= 0 ? &self->control(index) : nullptr;
 }
 
 const LV2_State_Interface* Instance::stateInterface() const

@@ -76,7 +76,10 @@ public:
     bool ok() const { return instance != nullptr; }
     LilvInstance* lilv() const { return instance; }
 
-    float& control(int32_t index) { return controls[index]; }
+    float& control(int32_t index) { return controlValues[index * controlStride]; }
+    // Moves the control values apart in memory (each port its own place, as
+    // some hosts keep them), so that the plug-in cannot read them as one array.
+    void spreadControls();
     // Sets the ports from a preset (lilv_state_restore, as hosts do).
     bool loadPreset(const std::string& presetUri);
 
@@ -119,6 +122,9 @@ private:
     const LV2_Worker_Interface* worker = nullptr;
 
     float controls[kNumParams] = {};
+    float spread[kNumParams * 3] = {};
+    float* controlValues = controls;
+    int32_t controlStride = 1;
     std::vector<uint8_t> timeBuffer, midiBuffer, notifyBuffer;
     std::vector<Event> timeEvents, midiEvents;
     std::vector<Event> notified;

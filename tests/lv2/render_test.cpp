@@ -45,6 +45,7 @@ struct Session {
     uint32_t lv2Block = 512;
     std::vector<TimeEvent> times;
     std::vector<ControlChange> controls;
+    bool spreadControls = false; // the host's control values apart in memory
     // Add a time event at every LV2 block start, rolling from this position
     // (NaN: none).
     double rollFrom = std::nan("");
@@ -98,6 +99,8 @@ StereoBuffer renderLv2(Session session, const StereoBuffer& input, bool inPlace 
     StereoBuffer output(input.frames());
     Instance instance(kRate);
     EXPECT_TRUE(instance.ok());
+    if (session.spreadControls)
+        instance.spreadControls();
     EXPECT_TRUE(instance.loadPreset(world().presetOf(factoryName(session.program))));
     if (inPlace)
         output = input;
@@ -208,6 +211,8 @@ TEST(Lv2Render, ControlChangesAtBlockStartsEqualVst2Automation)
         {8192, kParamTiedMode, 1.0f},  {10240, kParamMix, 0.25f},
     };
     expectSameRender(session, "automation");
+    session.spreadControls = true;
+    expectSameRender(session, "automation, control values apart");
 }
 
 TEST(Lv2Render, StoppedOrWithoutTimeTheGateRunsOn)
