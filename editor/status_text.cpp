@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "editor/control_tags.h"
+#include "tessarel/version.h"
 
 namespace tessarel::editor {
 
@@ -15,7 +16,7 @@ const char* const kRateTexts[13] = {
 
 const char* const kShapeTexts[3] = {"SHAPE:GATE", "SHAPE:RAMP", "SHAPE:TRAPEZOID"};
 
-constexpr const char* kProductText = "TESSAREL 4.0";
+constexpr const char* kProductText = "TESSAREL " TESSAREL_VERSION_SHORT_STRING;
 
 // The selector index of a 0..1 value with `last` + 1 choices, in single
 // precision; values outside 0..1 (or NaN) land on the nearest end.

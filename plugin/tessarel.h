@@ -10,11 +10,12 @@
 #include "params/midi_learn_map.h"
 #include "params/parameter_ids.h"
 #include "plugin/vst/audio_effect.h"
+#include "tessarel/version.h"
 
 namespace tessarel {
 
 constexpr int32_t kUniqueId = fourCharCode("Tsrl");
-constexpr int32_t kVendorVersion = 4000;
+constexpr int32_t kVendorVersion = TESSAREL_VENDOR_VERSION;
 constexpr const char* kEffectName = "Tessarel";
 constexpr const char* kVendorName = "Velmora Audio";
 

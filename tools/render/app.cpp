@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 
+#include "tessarel/version.h"
 #include "tools/render/audio_file.h"
 #include "tools/render/demo_source.h"
 #include "tools/render/info.h"
@@ -27,7 +28,7 @@ namespace tessarel::render {
 namespace {
 
 constexpr const char* kProgram = "tessarel-render";
-constexpr const char* kVersion = "4.0.0";
+constexpr const char* kVersion = TESSAREL_VERSION_STRING;
 constexpr double kInspectSampleRate = 44100.0;
 
 std::atomic<bool> interrupted{false};
