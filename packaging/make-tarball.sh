@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The Linux archive: tessarel-VERSION/{vst,lv2,clap,bin}, INSTALL and
+# COPYRIGHT, as tessarel-VERSION-linux-x86_64.tar.xz.
+# Usage: packaging/make-tarball.sh LINUX_BUILD DIST
+# LINUX_BUILD is what packaging/build-linux.sh wrote; SOURCE_DATE_EPOCH, when
+# set, is the time stamp of every file (reproducible archives).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+linux=$1
+dist=$(mkdir -p "$2" && cd "$2" && pwd)
+version=$(cat "$linux/version")
+name=tessarel-$version
+stage=$(mktemp -d "${TMPDIR:-/tmp}/tessarel-tarball.XXXXXX")
+trap 'rm -rf "$stage"' EXIT
+
+top=$stage/$name
+install -D -m 0644 "$linux/Tessarel.so" "$top/vst/Tessarel.so"
+install -D -m 0755 "$linux/tessarel-render" "$top/bin/tessarel-render"
+if [ -d "$linux/Tessarel.lv2" ]; then
+  mkdir -p "$top/lv2"
+  cp -r "$linux/Tessarel.lv2" "$top/lv2/"
+fi
+[ -f "$linux/Tessarel.clap" ] && install -D -m 0644 "$linux/Tessarel.clap" "$top/clap/Tessarel.clap"
+sed "s/@VERSION@/$version/g" "$here/INSTALL-linux.txt" >"$top/INSTALL"
+cp "$here/debian/copyright" "$top/COPYRIGHT"
+chmod -R u=rwX,go=rX "$top"
+chmod 0755 "$top/bin/tessarel-render"
+
+tar -C "$stage" --sort=name --owner=0 --group=0 --numeric-owner \
+  ${SOURCE_DATE_EPOCH:+--mtime=@$SOURCE_DATE_EPOCH --clamp-mtime} -cf - "$name" |
+  xz -9 -T1 >"$dist/$name-linux-x86_64.tar.xz"
+echo "$dist/$name-linux-x86_64.tar.xz"

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The Windows archive tessarel-VERSION-windows-x64.zip: Tessarel.dll,
+# Tessarel.clap (when built) and INSTALL.txt in a folder tessarel-VERSION.
+# Usage: packaging/make-zip.sh WINDOWS_BUILD DIST
+# WINDOWS_BUILD is the folder scripts/build-windows.sh built into.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+win=$1
+dist=$(mkdir -p "$2" && cd "$2" && pwd)
+version=$(cat "$win/tessarel-version.txt")
+name=tessarel-$version
+stage=$(mktemp -d "${TMPDIR:-/tmp}/tessarel-zip.XXXXXX")
+trap 'rm -rf "$stage"' EXIT
+
+top=$stage/$name
+install -D -m 0644 "$win/Tessarel.dll" "$top/Tessarel.dll"
+[ -f "$win/Tessarel.clap" ] && install -m 0644 "$win/Tessarel.clap" "$top/Tessarel.clap"
+# Windows line ends, so that Notepad shows the lines.
+sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$here/INSTALL-windows.txt" >"$top/INSTALL.txt"
+if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then find "$top" -exec touch -d "@$SOURCE_DATE_EPOCH" {} +; fi
+
+zip_file=$dist/$name-windows-x64.zip
+rm -f "$zip_file"
+(cd "$stage" && TZ=UTC zip -q -X -9 -r "$zip_file" "$name")
+echo "$zip_file"
