@@ -61,12 +61,17 @@ log "building in the Debian 11 root ($jobs jobs)"
       *) strip --remove-section=.comment --remove-section=.note --strip-unneeded $f ;;
     esac
   done
-  # dpkg-shlibdeps reads the binaries from inside a package folder.
-  mkdir -p /work/shlibs/debian/tessarel
+  # dpkg-shlibdeps reads the binaries from inside a package folder (one
+  # with a DEBIAN folder).
+  pkg=/work/shlibs/debian/tessarel
+  mkdir -p $pkg/DEBIAN $pkg/files
   printf "Source: tessarel\n\nPackage: tessarel\nArchitecture: amd64\n" >/work/shlibs/debian/control
   i=0
-  for f in $elves; do i=$((i + 1)); cp $f /work/shlibs/debian/tessarel/$i-${f##*/}; done
-  cd /work/shlibs && dpkg-shlibdeps -O /work/shlibs/debian/tessarel/* | sed -n "s/^shlibs:Depends=//p" >$o/depends
+  for f in $elves; do i=$((i + 1)); cp $f $pkg/files/$i-${f##*/}; done
+  cd /work/shlibs
+  dpkg-shlibdeps -O $pkg/files/* >/work/shlibs/substvars
+  sed -n "s/^shlibs:Depends=//p" /work/shlibs/substvars >$o/depends
+  [ -s $o/depends ] || { echo "build-linux: dpkg-shlibdeps gave no Depends" >&2; exit 1; }
 '
 rm -rf "$out"
 mkdir -p "$(dirname "$out")"
