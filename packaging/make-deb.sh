@@ -7,22 +7,15 @@
 # Usage: packaging/make-deb.sh LINUX_BUILD DIST
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/stage.sh"
 linux=$1
 dist=$(mkdir -p "$2" && cd "$2" && pwd)
 version=$(cat "$linux/version")
 depends=$(cat "$linux/depends")
 [ -n "$depends" ] || { echo "make-deb: no Depends in $linux/depends" >&2; exit 1; }
-stage=$(mktemp -d "${TMPDIR:-/tmp}/tessarel-deb.XXXXXX")
-trap 'rm -rf "$stage"' EXIT
-chmod 0755 "$stage"
+new_stage deb
 
-install -D -m 0644 "$linux/Tessarel.so" "$stage/usr/lib/vst/Tessarel.so"
-install -D -m 0755 "$linux/tessarel-render" "$stage/usr/bin/tessarel-render"
-if [ -d "$linux/Tessarel.lv2" ]; then
-  mkdir -p "$stage/usr/lib/lv2"
-  cp -r "$linux/Tessarel.lv2" "$stage/usr/lib/lv2/"
-fi
-[ -f "$linux/Tessarel.clap" ] && install -D -m 0644 "$linux/Tessarel.clap" "$stage/usr/lib/clap/Tessarel.clap"
+place_linux_binaries "$linux" "$stage/usr/lib/vst" "$stage/usr/lib/lv2" "$stage/usr/lib/clap" "$stage/usr/bin"
 
 doc=$stage/usr/share/doc/tessarel
 install -D -m 0644 "$here/debian/copyright" "$doc/copyright"

@@ -6,25 +6,18 @@
 # set, is the time stamp of every file (reproducible archives).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/stage.sh"
 linux=$1
 dist=$(mkdir -p "$2" && cd "$2" && pwd)
 version=$(cat "$linux/version")
 name=tessarel-$version
-stage=$(mktemp -d "${TMPDIR:-/tmp}/tessarel-tarball.XXXXXX")
-trap 'rm -rf "$stage"' EXIT
+new_stage tarball
 
 top=$stage/$name
-install -D -m 0644 "$linux/Tessarel.so" "$top/vst/Tessarel.so"
-install -D -m 0755 "$linux/tessarel-render" "$top/bin/tessarel-render"
-if [ -d "$linux/Tessarel.lv2" ]; then
-  mkdir -p "$top/lv2"
-  cp -r "$linux/Tessarel.lv2" "$top/lv2/"
-fi
-[ -f "$linux/Tessarel.clap" ] && install -D -m 0644 "$linux/Tessarel.clap" "$top/clap/Tessarel.clap"
+place_linux_binaries "$linux" "$top/vst" "$top/lv2" "$top/clap" "$top/bin"
 sed "s/@VERSION@/$version/g" "$here/INSTALL-linux.txt" >"$top/INSTALL"
 cp "$here/debian/copyright" "$top/COPYRIGHT"
 chmod -R u=rwX,go=rX "$top"
-chmod 0755 "$top/bin/tessarel-render"
 
 tar -C "$stage" --sort=name --owner=0 --group=0 --numeric-owner \
   ${SOURCE_DATE_EPOCH:+--mtime=@$SOURCE_DATE_EPOCH --clamp-mtime} -cf - "$name" |

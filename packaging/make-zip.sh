@@ -5,16 +5,16 @@
 # WINDOWS_BUILD is the folder scripts/build-windows.sh built into.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/stage.sh"
 win=$1
 dist=$(mkdir -p "$2" && cd "$2" && pwd)
 version=$(cat "$win/tessarel-version.txt")
 name=tessarel-$version
-stage=$(mktemp -d "${TMPDIR:-/tmp}/tessarel-zip.XXXXXX")
-trap 'rm -rf "$stage"' EXIT
+new_stage zip
 
 top=$stage/$name
 install -D -m 0644 "$win/Tessarel.dll" "$top/Tessarel.dll"
-[ -f "$win/Tessarel.clap" ] && install -m 0644 "$win/Tessarel.clap" "$top/Tessarel.clap"
+if [ -f "$win/Tessarel.clap" ]; then install -m 0644 "$win/Tessarel.clap" "$top/Tessarel.clap"; fi
 # Windows line ends, so that Notepad shows the lines.
 sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$here/INSTALL-windows.txt" >"$top/INSTALL.txt"
 if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then find "$top" -exec touch -d "@$SOURCE_DATE_EPOCH" {} +; fi
