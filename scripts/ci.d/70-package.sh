@@ -66,7 +66,7 @@ want=$(printf '%s\n' usr/bin/tessarel-render usr/lib/vst/Tessarel.so usr/share/d
 expect_list "$(basename "$deb")" "$(file_list "$work/deb")" "$want"
 
 (cd "$work/zip" && unzip -q "$zip")
-want=$(printf '%s\n' "tessarel-$version/INSTALL.txt" "tessarel-$version/Tessarel.dll" \
+want=$(printf '%s\n' "tessarel-$version/INSTALL.txt" "tessarel-$version/NOTICES.txt" "tessarel-$version/Tessarel.dll" \
   $([ $want_clap = 1 ] && echo "tessarel-$version/Tessarel.clap") | sort)
 expect_list "$(basename "$zip")" "$(file_list "$work/zip")" "$want"
 for bundle in "$top/lv2/Tessarel.lv2" "$work/deb/usr/lib/lv2/Tessarel.lv2"; do
