@@ -22,8 +22,10 @@ mapfile -t packages < <(sed 's/#.*//' "$here/debian11-build-packages.txt" | tr -
 # fresh build folder, every time.
 rm -rf "$chroot_dir/work"
 mkdir -p "$chroot_dir/work/src"
-if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  (cd "$root" && git ls-files -z -co --exclude-standard | tar -c --null -T -) | tar -x -C "$chroot_dir/work/src"
+# (Run through sudo, git would refuse a checkout that another user owns.)
+git=(git -c safe.directory="$root" -C "$root")
+if "${git[@]}" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  (cd "$root" && "${git[@]}" ls-files -z -co --exclude-standard | tar -c --null -T -) | tar -x -C "$chroot_dir/work/src"
 else
   (cd "$root" && tar -c --exclude=./.git --exclude='./build*' --exclude=./dist --exclude=./out .) |
     tar -x -C "$chroot_dir/work/src"

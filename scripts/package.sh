@@ -31,6 +31,7 @@ export SOURCE_DATE_EPOCH
 out=$root/build-package
 linux=$out/linux
 windows=$out/windows
+mkdir -p "$out" # yours, even when the Debian 11 root in it is root's
 
 log "Linux binaries, in a Debian 11 root"
 "${as_root[@]}" "$root/packaging/build-linux.sh" "$linux"

@@ -241,4 +241,5 @@ note "Debian 11 ($(cat "$old/etc/debian_version")): the .deb installs with apt, 
 note "  the demo renders from the .deb and from the archive alike, and the plug-in's 32- and 64-bit output"
 note "  equals the developer build's on this machine bit for bit"
 
+rm -rf "$old" # kept only when something failed, for a look
 note "package.sh took $package_seconds s; the whole suite $(($(date +%s) - suite_start)) s"
