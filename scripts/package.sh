@@ -38,6 +38,9 @@ log "Linux binaries, in a Debian 11 root"
 [ "$(id -u)" -eq 0 ] || sudo chown -R "$(id -u):$(id -g)" "$linux"
 
 log "Windows binaries"
+# A fresh build folder; only the MinGW libraries built from Debian's
+# sources (deps/) are kept.
+if [ -d "$windows" ]; then find "$windows" -mindepth 1 -maxdepth 1 ! -name deps -exec rm -rf {} +; fi
 TESSAREL_WIN_BUILD_DIR=$windows scripts/build-windows.sh -DTESSAREL_TESTS=OFF >/dev/null
 
 version=$(cat "$linux/version")
