@@ -9,11 +9,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/stage.sh"
 linux=$1
-dist=$(mkdir -p "$2" && cd "$2" && pwd)
-version=$(cat "$linux/version")
+new_stage deb "$linux" "$2" version
 depends=$(cat "$linux/depends")
 [ -n "$depends" ] || { echo "make-deb: no Depends in $linux/depends" >&2; exit 1; }
-new_stage deb
 
 place_linux_binaries "$linux" "$stage/usr/lib/vst" "$stage/usr/lib/lv2" "$stage/usr/lib/clap" "$stage/usr/bin"
 

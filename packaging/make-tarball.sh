@@ -8,10 +8,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/stage.sh"
 linux=$1
-dist=$(mkdir -p "$2" && cd "$2" && pwd)
-version=$(cat "$linux/version")
-name=tessarel-$version
-new_stage tarball
+new_stage tarball "$linux" "$2" version
 
 top=$stage/$name
 place_linux_binaries "$linux" "$top/vst" "$top/lv2" "$top/clap" "$top/bin"

@@ -8,10 +8,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/stage.sh"
 win=$1
-dist=$(mkdir -p "$2" && cd "$2" && pwd)
-version=$(cat "$win/tessarel-version.txt")
-name=tessarel-$version
-new_stage zip
+new_stage zip "$win" "$2" tessarel-version.txt
 
 top=$stage/$name
 install -D -m 0644 "$win/Tessarel.dll" "$top/Tessarel.dll"

@@ -1,7 +1,13 @@
 # What the make-*.sh scripts share (sourced, not run).
 
-# new_stage KIND: an empty folder in $stage, removed when the script exits.
+# new_stage KIND BUILD DIST VERSION_FILE: sets $dist (DIST, made, as an
+# absolute path), $version (read from BUILD/VERSION_FILE), $name
+# (tessarel-VERSION) and $stage, an empty folder removed when the script
+# exits.
 new_stage() {
+  dist=$(mkdir -p "$3" && cd "$3" && pwd)
+  version=$(cat "$2/$4")
+  name=tessarel-$version
   stage=$(mktemp -d "${TMPDIR:-/tmp}/tessarel-$1.XXXXXX")
   trap 'rm -rf "$stage"' EXIT
   chmod 0755 "$stage"
