@@ -27,6 +27,8 @@ struct HostCall {
 class TestHost : private vsthost::HostCallbacks {
 public:
     // Loads the plug-in at `path` (default: the one this build made).
+    // Throws vsthost::LoadError (a std::runtime_error) when `path` is no
+    // VST 2.4 plug-in; loaded() is false when the plug-in declines the host.
     explicit TestHost(const std::string& path = defaultPluginPath());
     // Loads the plug-in with a host that answers `version` to audioMasterVersion.
     explicit TestHost(intptr_t version, const std::string& path = defaultPluginPath());
