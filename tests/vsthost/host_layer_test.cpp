@@ -61,7 +61,7 @@ TEST(VstHostLibrary, EachFaultIsNamedWithThePath)
     std::ofstream(text) << "text\n";
     EXPECT_EQ(kindOfFault("/no/such/plugin.so"), LoadError::Kind::NotLoadable);
     EXPECT_EQ(kindOfFault(text), LoadError::Kind::NotLoadable);
-    // Linked to libstdc++, whose `main` is nobody's entry point.
+    // A real shared library, only without an entry point.
     EXPECT_EQ(kindOfFault(FIXTURE_NO_ENTRY_PATH), LoadError::Kind::NoEntryPoint);
     EXPECT_EQ(kindOfFault(FIXTURE_NO_DISPATCHER_PATH), LoadError::Kind::NotAnEffect);
 }
