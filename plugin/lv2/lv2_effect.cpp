@@ -29,8 +29,12 @@ Lv2Effect::Lv2Effect(double rate, const LV2_URID_Map& map, const LV2_Worker_Sche
     : urids(map), worker(scheduler), sampleRate(rate), core(*this)
 {
     lv2_atom_forge_init(&forge, const_cast<LV2_URID_Map*>(&map));
-    for (int32_t index = 0; index < kNumParams; ++index)
+    // Until the host connects a control port it reads as the program's value.
+    for (int32_t index = 0; index < kNumParams; ++index) {
+        unconnected[index] = portValueOfEffect(index, core.getParameter(index));
+        appliedControlBits[index] = bitsOf(unconnected[index]);
         controls[index] = &unconnected[index];
+    }
 }
 
 Lv2Effect::~Lv2Effect()
@@ -50,8 +54,10 @@ void Lv2Effect::connectPort(uint32_t port, void* data)
     case kPortNotify: notifyOut = static_cast<LV2_Atom_Sequence*>(data); break;
     default:
         if (isControlPort(port)) {
-            // A port the host has not connected (yet) reads as its last value.
+            // A port the host disconnects reads as its last value from then on.
             const int32_t index = parameterOfPort(port);
+            if (data == nullptr)
+                std::memcpy(&unconnected[index], &appliedControlBits[index], sizeof(float));
             const float* value = data != nullptr ? static_cast<const float*>(data) : &unconnected[index];
             if (value != controls[index]) {
                 controls[index] = value;

@@ -105,6 +105,18 @@ TEST(Lv2HostileInput, ControlValuesAreClampedToWhatTheyMean)
     }
 }
 
+TEST(Lv2HostileInput, AControlPortConnectedToNothingKeepsItsValue)
+{
+    const StereoBuffer plain = render([](Instance&, int) {});
+    const StereoBuffer disconnected = render([](Instance& instance, int block) {
+        if (block == 5) {
+            lilv_instance_connect_port(instance.lilv(), lv2::portOfParameter(kParamRate), nullptr);
+            lilv_instance_connect_port(instance.lilv(), lv2::portOfParameter(kParamFirstGate), nullptr);
+        }
+    });
+    EXPECT_TRUE(same(plain, disconnected));
+}
+
 TEST(Lv2HostileInput, UnknownAndMalformedAtomsAreIgnored)
 {
     const StereoBuffer plain = render([](Instance&, int) {});
