@@ -4,6 +4,9 @@ sizes and frame layouts."""
 
 WINDOW = (720, 90)
 
+# The editor's scales: device pixels per window pixel.
+SCALES = (1, 1.5, 2)
+
 STATUS = (220, 40, 467, 52)
 KICKS = [(9, 9, 45, 27), (9, 27, 45, 45), (9, 45, 45, 63), (9, 63, 45, 81)]
 MIX = (45, 9, 117, 81)
