@@ -20,6 +20,13 @@
 // order (so views lying above it stay above), then the modal view.
 // invalid() on a view redraws its area at once. Everything runs on the GUI
 // thread; only setDirty/setValue on views may come from other threads.
+//
+// Scale: the frame, its views and every mouse point work in logical window
+// coordinates (the rectangle given at construction). The back buffer and
+// the platform window have the size of that rectangle at the frame's scale
+// (guikit/ui_scale.h), the views draw into it through a context of that
+// scale, and the platform window's device-pixel input is turned into
+// logical points before it reaches the views.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -34,8 +41,10 @@ class AEffGUIEditor;
 class CFrame : public CView, public tessarel::gui::EventSink {
 public:
     // systemWindow: the host's parent window (X11: the XID as a pointer;
-    // Windows: the HWND); null for an offscreen frame. editor may be null.
+    // Windows: the HWND); null for an offscreen frame. editor may be null;
+    // the frame takes the editor's scale (AEffGUIEditor::getScale), or 1.
     CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor);
+    CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor, tessarel::gui::UiScale scale);
     ~CFrame() override; // deletes every view, then closes the window
 
     bool addView(CView* view); // takes ownership; false for null or a view already added
@@ -54,6 +63,11 @@ public:
     CView* getModalView() const { return modalView; }
     void setFocusView(CView* view) { focusView = view; }
     CView* getFocusView() const { return focusView; }
+
+    tessarel::gui::UiScale getScale() const { return scale; }
+    // Resizes the back buffer and the platform window to the new scale and
+    // redraws everything at once (GUI thread).
+    void setScale(tessarel::gui::UiScale newScale);
 
     // GUI thread, from the editor's idle: input, then redrawing.
     void idle();
@@ -75,12 +89,14 @@ public:
     CView* getMouseDownView() const { return mouseDownView; }
     CView* getHoverView() const { return hoverView; }
 
+    // Device pixels: the logical size times the scale.
     const PixelSurface& getBackBuffer() const { return backBuffer.get(); }
     bool isOffscreen() const { return window->isOffscreen(); }
     uintptr_t getSystemWindow() const { return window->nativeHandle(); }
 
-    // Input entry points, in window coordinates: the platform window calls
-    // them, and tests may too (see guikit/testing.h).
+    // Input entry points, in logical window coordinates: the platform
+    // window's input reaches them through a converter, and tests may call
+    // them directly (see guikit/testing.h).
     void handleMouseDown(const CPoint& where, CButtonState buttons) override;
     void handleMouseMoved(const CPoint& where, CButtonState buttons) override;
     void handleMouseUp(const CPoint& where, CButtonState buttons) override;
@@ -94,6 +110,24 @@ public:
     CView* newCopy() const override { return nullptr; }
 
 private:
+    // The platform window's input, in device pixels, on its way to the
+    // logical entry points.
+    class DeviceInput final : public tessarel::gui::EventSink {
+    public:
+        explicit DeviceInput(CFrame& f) : frame(f) {}
+        void handleMouseDown(const CPoint& where, CButtonState buttons) override;
+        void handleMouseMoved(const CPoint& where, CButtonState buttons) override;
+        void handleMouseUp(const CPoint& where, CButtonState buttons) override;
+        void handleWheel(const CPoint& where, float distance, CButtonState buttons) override;
+        void handleMouseLeft() override { frame.handleMouseLeft(); }
+        bool handleKeyDown(VstKeyCode& key) override { return frame.handleKeyDown(key); }
+        bool handleKeyUp(VstKeyCode& key) override { return frame.handleKeyUp(key); }
+
+    private:
+        CFrame& frame;
+    };
+
+    CRect bounds() const { return CRect(0, 0, size.width(), size.height()); }
     void redrawArea(const CRect& area);
     void paintBackground(CDrawContext& context, const CRect& area);
     void presentPending();
@@ -102,7 +136,9 @@ private:
     void forgetReferencesTo(const CView* view);
 
     AEffGUIEditor* editor;
+    tessarel::gui::UiScale scale;
     PixelBuffer backBuffer;
+    DeviceInput deviceInput{*this};
     std::unique_ptr<tessarel::gui::PlatformWindow> window;
     std::vector<CView*> views;
     IMouseObserver* mouseObserver = nullptr;
