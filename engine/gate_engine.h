@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "engine/gate_params.h"
+#include "engine/rate_table.h"
+#include "engine/step_tables.h"
 #include "engine/step_clock.h"
 #include "engine/step_snapshot.h"
 
@@ -31,6 +33,24 @@ public:
     void process(const GateParams& params, const HostTime& time, double sampleRate, const Sample* const* inputs,
                  Sample* const* outputs, int32_t frames);
 
+    // Settings (any thread).
+    void setMix(float mix) { settings.activeMix.store(mix, std::memory_order_relaxed); publish(); }
+    void setAdjust(float adjust) { settings.activeAdjust.store(adjust, std::memory_order_relaxed); publish(); }
+    void setRate(int rateIndex);
+    void setSwingSplit(double split) { settings.swingSplit.store(split, std::memory_order_relaxed); publish(); }
+    void setShape(int shapeIndex);
+    void setLinked(bool linked);
+    void setStretchTies(bool stretch);
+    void setGates(uint32_t gates) { settings.activeGates.store(gates, std::memory_order_relaxed); publish(); }
+    void setTies(uint32_t ties) { settings.activeTies.store(ties, std::memory_order_relaxed); publish(); }
+    template <typename Sample>
+    void process(const HostTime& time, double sampleRate, const Sample* const* inputs, Sample* const* outputs,
+                 int32_t frames)
+    {
+        process<Sample>(settings, time, sampleRate, inputs, outputs, frames);
+    }
+    const GateParams& gateParams() const { return settings; }
+
     // Step clock.
     StepClock clock;
 
@@ -45,6 +65,8 @@ public:
     double sampleRate() const { return sampleRate_; }
 
 private:
+    void publish();
+    GateParams settings;
     bool setSampleRate(double sampleRate);
 
     template <typename Sample, bool Linked>
@@ -66,6 +88,53 @@ private:
     // The per-sample inputs, refreshed when a parameter change is published.
     StepSnapshot snapshot;
 };
+
+inline void GateEngine::publish()
+{
+    markTableInputsChanged(settings);
+    rebuildStepTables(settings, settings.swingSplit.load(std::memory_order_relaxed));
+}
+
+inline void GateEngine::setRate(int rate)
+{
+    rate = rate < 0 ? 0 : (rate > 12 ? 12 : rate);
+    const unsigned bits = (rate & 1 ? kFlagTriplet : 0u) | static_cast<unsigned>(rate / 2);
+    settings.stepsPerQuarter.store(kStepsPerQuarter[rate], std::memory_order_relaxed);
+    settings.bypassBits.store(rate == 0 ? 32 : 0, std::memory_order_relaxed);
+    uint8_t old = settings.activeFlags.load();
+    while (!settings.activeFlags.compare_exchange_weak(old, static_cast<uint8_t>((old & ~0x0Fu) | bits))) {
+    }
+    publish();
+}
+
+inline void GateEngine::setShape(int k)
+{
+    k = k < 0 ? 0 : (k > 2 ? 2 : k);
+    uint8_t old = settings.activeFlags.load();
+    while (!settings.activeFlags.compare_exchange_weak(old, static_cast<uint8_t>((old & ~0x30u) | (k << 4)))) {
+    }
+    settings.shapeShift.store(2 * k, std::memory_order_relaxed);
+    publish();
+}
+
+inline void GateEngine::setLinked(bool on)
+{
+    if (on)
+        settings.activeFlags.fetch_or(kFlagLink);
+    else
+        settings.activeFlags.fetch_and(static_cast<uint8_t>(~kFlagLink));
+    publish();
+}
+
+inline void GateEngine::setStretchTies(bool on)
+{
+    if (on)
+        settings.activeFlags.fetch_or(kFlagStretch);
+    else
+        settings.activeFlags.fetch_and(static_cast<uint8_t>(~kFlagStretch));
+    settings.fillTies.store(on ? 0 : 1, std::memory_order_relaxed);
+    publish();
+}
 
 extern template void GateEngine::process<float>(const GateParams&, const HostTime&, double, const float* const*,
                                                 float* const*, int32_t);

@@ -192,7 +192,7 @@ void CFrame::redrawArea(const CRect& area)
 
 void CFrame::presentPending()
 {
-    if (pendingPresent.isEmpty())
+    if (pendingPresent.isEmpty() || !window)
         return;
     window->present(scale.toDevice(pendingPresent));
     window->flush();
@@ -214,6 +214,8 @@ void CFrame::draw(CDrawContext*)
 
 void CFrame::idle()
 {
+    if (!window)
+        return; // an editor closes such a frame at once
     insideIdle = true;
     window->pumpEvents();
 

@@ -91,6 +91,10 @@ public:
 
     // Device pixels: the logical size times the scale.
     const PixelSurface& getBackBuffer() const { return backBuffer.get(); }
+    // False when a parent window was given but no window could be made in
+    // it (no display, a parent that does not exist); such a frame is closed
+    // again at once by its editor.
+    bool hasWindow() const { return window != nullptr; }
     bool isOffscreen() const { return window->isOffscreen(); }
     uintptr_t getSystemWindow() const { return window->nativeHandle(); }
 

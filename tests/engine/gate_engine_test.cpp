@@ -327,7 +327,7 @@ TEST_F(GateEngineTest, StretchDrawsOnePulseAcrossATiedRun)
     for (const float tied : {1.0f, 0.0f}) {
         set(kTiedMode, tied);
         set(kSwing, 0.8f); // the run lasts 4 units whatever the swing
-        engine = GateEngine{};
+        engine.clock = StepClock{};
         engine.resume(44100.0);
         engine.currentMix = 1.0;
         engine.currentAdjust = 0.5;

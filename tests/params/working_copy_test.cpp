@@ -55,6 +55,7 @@ public:
 struct WorkingCopy : ::testing::Test {
     std::unique_ptr<tessarel::Tessarel> effect = std::make_unique<tessarel::Tessarel>(quietHost);
     const tessarel::engine::GateParams& gate() const { return effect->gateParams(); }
+    const tessarel::WorkingCopy& working() const { return effect->effectCore().workingCopy(); }
     const tessarel::GateProgram& record() const
     {
         return effect->programBank().programs[effect->getProgram()];
@@ -68,12 +69,12 @@ TEST_F(WorkingCopy, EqualsTheCurrentRecordAfterEveryProgramChange)
     for (int p = 0; p < tessarel::kNumPrograms; ++p) {
         effect->setProgram(p);
         const tessarel::GateProgram& r = record();
-        EXPECT_EQ(gate().activeGates.load(), r.gates) << p;
-        EXPECT_EQ(gate().activeTies.load(), r.ties) << p;
-        EXPECT_EQ(gate().activeFlags.load(), r.flags) << p;
-        EXPECT_EQ(gate().activeMix.load(), r.mix) << p;
-        EXPECT_EQ(gate().activeSwing.load(), r.swing) << p;
-        EXPECT_EQ(gate().activeAdjust.load(), r.adjust) << p;
+        EXPECT_EQ(working().gates.load(), r.gates) << p;
+        EXPECT_EQ(working().ties.load(), r.ties) << p;
+        EXPECT_EQ(working().flags.load(), r.flags) << p;
+        EXPECT_EQ(working().mix.load(), r.mix) << p;
+        EXPECT_EQ(working().swing.load(), r.swing) << p;
+        EXPECT_EQ(working().adjust.load(), r.adjust) << p;
         EXPECT_EQ(gate().fillTies.load(), (r.flags & 0x80) ? 0 : 1) << p;
         EXPECT_EQ(gate().shapeShift.load(), 2 * ((r.flags >> 4) & 3)) << p;
     }
