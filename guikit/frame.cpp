@@ -152,7 +152,8 @@ void CFrame::setScale(tessarel::gui::UiScale newScale)
         return;
     scale = newScale;
     backBuffer.resize(scale.toDevice(size.width()), scale.toDevice(size.height()));
-    window->resize(backBuffer.get());
+    if (window)
+        window->resize(backBuffer.get());
     pendingArea = CRect();
     pendingPresent = CRect();
     fullRedrawPending = false;

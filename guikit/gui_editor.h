@@ -9,13 +9,33 @@
 // open acts as close-then-open), then creates `frame = new CFrame(...)`
 // with the parent and `this`, fills it and answers true. close() deletes
 // the frame and with it every control.
+//
+// Scale: `rect` is the window in logical pixels; the frame works in those
+// coordinates and draws at getScale() (1, 1.5 or 2), and getRect answers the
+// window's real size, `rect` times the scale. The scale is the user's choice
+// if one is made, else the host's hint, else the desktop's (read when the
+// window opens, or at the first question before that), else 1. A change
+// while the window is open asks the host through the WindowResizer first:
+// only when the host accepts does the window take the new size, otherwise
+// the change is undone, so the host's idea of the size and the window's
+// never differ. All of it runs on the host's user-interface thread.
 #include <cstdint>
+#include <optional>
 
 #include "guikit/frame.h"
+#include "guikit/ui_scale.h"
 #include "plugin/vst/aeff_editor.h"
 
 class AEffGUIEditor : public AEffEditor {
 public:
+    // Told when the scale changes while the window is open, with the new
+    // size in pixels; answers whether the host accepted it.
+    class WindowResizer {
+    public:
+        virtual ~WindowResizer() = default;
+        virtual bool resizeWindow(int32_t width, int32_t height) = 0;
+    };
+
     // On Windows the constructor starts OLE for the window (OleInitialize)
     // and the destructor ends it.
     explicit AEffGUIEditor(AudioEffect* effect);
@@ -49,6 +69,21 @@ public:
 
     CFrame* getFrame() const { return frame; }
 
+    // A host's scale hint (VST2 'PreS'/'AeCs' vendor call, LV2
+    // ui:scaleFactor, CLAP gui.set_scale); any positive value, rounded to
+    // the nearest supported scale (1, 1.5, 2). Non-finite or <= 0: no hint.
+    void setHostScale(double scale);
+    // The scale in use: the user's choice if made, else the host hint, else
+    // the desktop, else 1.
+    double getScale() const { return getUiScale().value(); }
+    tessarel::gui::UiScale getUiScale() const;
+    // Not owned; null: nobody to ask, so no change while the window is open.
+    void setWindowResizer(WindowResizer* resizer) { windowResizer = resizer; }
+    // The user's own choice, or none for automatic. Answers false when the
+    // window is open and the host refused the new size (nothing changed).
+    bool setUserScale(std::optional<tessarel::gui::UiScale> scale);
+    std::optional<tessarel::gui::UiScale> getUserScale() const { return userScale; }
+
 protected:
     ERect rect{};
     CFrame* frame = nullptr;
@@ -59,7 +94,19 @@ protected:
     void doIdleStuff();
 
 private:
+    // Runs `change` on the scale settings; with the window open and the
+    // scale changed, asks the host and keeps the change only if it agrees.
+    template <typename Change>
+    bool changeScale(Change change);
+
     int32_t knobMode = kCircularMode;
+    ERect scaledRect{};
+    std::optional<tessarel::gui::UiScale> userScale;
+    std::optional<tessarel::gui::UiScale> hostScale;
+    // Read on first need and again at each open, with the host's window.
+    mutable std::optional<tessarel::gui::UiScale> desktop;
+    mutable bool desktopRead = false;
+    WindowResizer* windowResizer = nullptr;
 #if defined(_WIN32)
     // The thread whose OLE use the constructor started (0: none), so that
     // the destructor ends exactly that.
