@@ -298,8 +298,11 @@ void CFrame::handleMouseDown(const CPoint& where, CButtonState buttons)
         mouseObserver->onMouseDown(this, where, buttons) == kMouseEventHandled)
         return;
     CView* target = mouseTargetAt(where);
-    if (target == nullptr)
+    if (target == nullptr) {
+        if (editor != nullptr && modalView == nullptr)
+            editor->onBackgroundMouseDown(where, buttons);
         return;
+    }
     const CMouseEventResult result = target->onMouseDown(where, buttons);
     // The view may have been removed (or the modal view dropped) meanwhile.
     const bool stillThere = target == modalView || isChild(target);

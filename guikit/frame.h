@@ -9,7 +9,9 @@
 // rectangle, until the release. Moves with no button held go to the view
 // under the pointer without button flags; moves with a button held and no
 // capture go nowhere. The wheel goes to the view under the pointer. While a
-// modal view is set, it alone receives the mouse (inside its rectangle).
+// modal view is set, it alone receives the mouse (inside its rectangle). A
+// press on the bare background (no view, no modal view) goes to the
+// editor's onBackgroundMouseDown.
 // The mouse observer hears onMouseEntered/onMouseExited whenever the view
 // under the pointer changes (not during a capture: the change is reported
 // at the release) and when the pointer leaves the window.

@@ -10,6 +10,8 @@
 
 AEffGUIEditor::AEffGUIEditor(AudioEffect* owner) : AEffEditor(owner)
 {
+    if (owner != nullptr)
+        windowResizer = &hostWindowResizer;
 #if defined(_WIN32)
     // S_FALSE (already started on this thread) counts too: every successful
     // call needs its OleUninitialize. A thread already in another COM mode
@@ -91,6 +93,11 @@ bool AEffGUIEditor::changeScale(Change change)
     }
     frame->setScale(after);
     return true;
+}
+
+bool AEffGUIEditor::HostWindowResizer::resizeWindow(int32_t width, int32_t height)
+{
+    return effect != nullptr && effect->sizeWindow(width, height);
 }
 
 void AEffGUIEditor::setHostScale(double scale)

@@ -66,6 +66,8 @@ public:
     // The parameter a control's tag stands for; by default the tag itself.
     // Editors whose tags are not parameter indexes override it.
     virtual int32_t parameterIndexForTag(int32_t tag) const { return tag; }
+    // A press where no view lies (GUI thread, from the frame's input).
+    virtual void onBackgroundMouseDown(const CPoint& where, CButtonState buttons) {}
 
     CFrame* getFrame() const { return frame; }
 
@@ -78,6 +80,8 @@ public:
     double getScale() const { return getUiScale().value(); }
     tessarel::gui::UiScale getUiScale() const;
     // Not owned; null: nobody to ask, so no change while the window is open.
+    // An editor built with a VST 2.4 effect asks that effect's host
+    // (audioMasterSizeWindow) until another resizer is set.
     void setWindowResizer(WindowResizer* resizer) { windowResizer = resizer; }
     // The user's own choice, or none for automatic. Answers false when the
     // window is open and the host refused the new size (nothing changed).
@@ -99,8 +103,18 @@ private:
     template <typename Change>
     bool changeScale(Change change);
 
+    class HostWindowResizer final : public WindowResizer {
+    public:
+        explicit HostWindowResizer(AudioEffect* e) : effect(e) {}
+        bool resizeWindow(int32_t width, int32_t height) override;
+
+    private:
+        AudioEffect* effect;
+    };
+
     int32_t knobMode = kCircularMode;
     ERect scaledRect{};
+    HostWindowResizer hostWindowResizer{effect};
     std::optional<tessarel::gui::UiScale> userScale;
     std::optional<tessarel::gui::UiScale> hostScale;
     // Read on first need and again at each open, with the host's window.
