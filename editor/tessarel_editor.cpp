@@ -3,6 +3,7 @@
 #include <new>
 #include <thread>
 
+#include "editor/editor_settings.h"
 #include "editor/shape_preview.h"
 #include "editor/status_text.h"
 #include "params/parameter_ids.h"
@@ -89,6 +90,10 @@ void TessarelEditor::endEdit(int32_t tag)
 bool TessarelEditor::open(void* parentWindow)
 {
     AEffGUIEditor::open(parentWindow); // closes a window still open
+    // Another instance may have changed the size since; the window is closed
+    // now, so this only chooses the size the new window opens at.
+    setUserScale(readEditorSettings().scale);
+    sizeSwitchPending = false;
     bool built = false;
     try {
         built = build(parentWindow);
@@ -222,6 +227,31 @@ void TessarelEditor::idle()
     // control or changed a value: show that now rather than one idle later.
     showStatusOfHoveredControl();
     frame->idle();
+    if (sizeSwitchPending) {
+        sizeSwitchPending = false;
+        switchToNextSize();
+    }
+}
+
+void TessarelEditor::onBackgroundMouseDown(const CPoint& where, CButtonState buttons)
+{
+    if ((buttons & kButtonMask) == kLButton && kSizeSwitchArea.pointInside(where))
+        sizeSwitchPending = true;
+}
+
+void TessarelEditor::switchToNextSize()
+{
+    // 1x, 1.5x, 2x, then automatic (no choice), then 1x again.
+    const std::optional<gui::UiScale> now = getUserScale();
+    std::optional<gui::UiScale> next;
+    if (!now)
+        next = gui::UiScale::fromStep(0);
+    else if (now->step() + 1 < gui::UiScale::kSteps)
+        next = gui::UiScale::fromStep(now->step() + 1);
+    // A host that refuses the new size keeps the window as it is, and the
+    // choice is not remembered.
+    if (setUserScale(next))
+        writeEditorSettings(EditorSettings{next});
 }
 
 void TessarelEditor::showStatusOfHoveredControl()

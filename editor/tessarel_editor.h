@@ -57,6 +57,13 @@ public:
     int32_t parameterIndexForTag(int32_t tag) const override;
     void beginEdit(int32_t tag) override;
     void endEdit(int32_t tag) override;
+    // A left click on the TESSAREL mark at the right edge, which no control
+    // covers, switches the window size: 1x, 1.5x, 2x, automatic, 1x, ...
+    // The choice is kept in the per-user settings (editor_settings.h) and
+    // read again whenever a window opens. Applied at the end of the idle
+    // in which the click arrived.
+    void onBackgroundMouseDown(const CPoint& where, CButtonState buttons) override;
+    static constexpr CRect kSizeSwitchArea{705, 12, 720, 78};
 
     // Composes the status text for `tag` and `value` and shows it.
     void updateStatus(int32_t tag, float value);
@@ -82,7 +89,10 @@ private:
     bool build(void* parentWindow);
     void tearDown();
 
+    void switchToNextSize();
+
     EditController* owner;
+    bool sizeSwitchPending = false;
 
     CMouseObserver* hoverObserver = nullptr;
     CDisplay* statusDisplay = nullptr;
