@@ -35,4 +35,9 @@ Image loadPicture(int id)
     return out;
 }
 
+Image loadPicture(int id, Scale scale)
+{
+    return loadPicture(tessarel::resources::scaledPngId(id, scale.step));
+}
+
 } // namespace artwork
