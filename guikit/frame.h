@@ -110,6 +110,9 @@ public:
     void handleMouseLeft() override;
     bool handleKeyDown(VstKeyCode& key) override;
     bool handleKeyUp(VstKeyCode& key) override;
+    // The entry the platform window uses: device pixels, turned into
+    // logical points here. Tests may drive it as a window would.
+    tessarel::gui::EventSink& getDeviceInput() { return deviceInput; }
 
     const char* getClassName() const override { return "CFrame"; }
     bool isTypeOf(const char* className) const override;
