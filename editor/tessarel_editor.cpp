@@ -58,6 +58,7 @@ TessarelEditor::TessarelEditor(EditController& controllerToUse, AudioEffect* vst
     rect.left = 0;
     rect.bottom = kHeight;
     rect.right = kWidth;
+    setUserScale(readEditorSettings().scale);
 }
 
 TessarelEditor::~TessarelEditor()
@@ -90,9 +91,6 @@ void TessarelEditor::endEdit(int32_t tag)
 bool TessarelEditor::open(void* parentWindow)
 {
     AEffGUIEditor::open(parentWindow); // closes a window still open
-    // Another instance may have changed the size since; the window is closed
-    // now, so this only chooses the size the new window opens at.
-    setUserScale(readEditorSettings().scale);
     sizeSwitchPending = false;
     bool built = false;
     try {
@@ -111,6 +109,15 @@ bool TessarelEditor::open(void* parentWindow)
     if (frame != nullptr)
         frame->idle();
     return true;
+}
+
+bool TessarelEditor::getRect(ERect** outRect)
+{
+    // Closed, the size the window would open at: another instance may have
+    // changed the user's choice since. (Open, the window's own size.)
+    if (frame == nullptr)
+        setUserScale(readEditorSettings().scale);
+    return AEffGUIEditor::getRect(outRect);
 }
 
 bool TessarelEditor::build(void* parentWindow)
