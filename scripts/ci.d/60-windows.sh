@@ -44,8 +44,14 @@ comctl32.dll comdlg32.dll shlwapi.dll uxtheme.dll version.dll winmm.dll imm32.dl
   echo "$rc" | grep -q 'PRODUCTVERSION 4, 0, 0, 0' || fail "product version is not 4.0.0.0"
   echo "$rc" | grep -q '"FileDescription", "Tessarel - trance gate VST plug-in"' || fail "no description"
   pictures=$(echo "$rc" | awk '$2 == "\"PNG\"" {print $1}' | sort -n | tr '\n' ' ')
-  [ "$pictures" = "128 129 130 131 132 133 134 135 136 137 138 139 140 141 142 143 145 " ] ||
-    fail "PNG resources are '$pictures'"
+  # The 17 pictures, and the same drawn for 1.5x (number + 1000) and 2x (+ 2000).
+  want_pictures=""
+  for offset in 0 1000 2000; do
+    for id in 128 129 130 131 132 133 134 135 136 137 138 139 140 141 142 143 145; do
+      want_pictures+="$((id + offset)) "
+    done
+  done
+  [ "$pictures" = "$want_pictures" ] || fail "PNG resources are '$pictures'"
   note "resources: version 4.0.0.0, PNG $pictures"
 
   # --- The arithmetic flags of the Linux build apply to every source -------
