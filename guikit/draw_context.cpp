@@ -30,10 +30,13 @@ void CDrawContext::fillRect(const CRect& rect, uint32_t rgb)
 
 void CDrawContext::blendImage(const ImageView& image, const CRect& logicalDest, const CPoint& logicalSource)
 {
+    blendDeviceImage(image, scale.toDevice(logicalDest), scale.toDevice(logicalSource));
+}
+
+void CDrawContext::blendDeviceImage(const ImageView& image, const CRect& dest, const CPoint& source)
+{
     if (image.pixels == nullptr)
         return;
-    const CRect dest = scale.toDevice(logicalDest);
-    const CPoint source = scale.toDevice(logicalSource);
     // The part of the image the piece covers, moved to where it lands.
     const CRect imageInDest(dest.left - source.h, dest.top - source.v,
                             dest.left - source.h + image.width, dest.top - source.v + image.height);

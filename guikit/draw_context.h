@@ -35,6 +35,8 @@ public:
     // dest: both logical, the image drawn for this context's scale. Parts
     // outside the image, the clip or the surface are left alone.
     void blendImage(const ImageView& image, const CRect& dest, const CPoint& source);
+    // The same with dest and source already in device pixels.
+    void blendDeviceImage(const ImageView& image, const CRect& dest, const CPoint& source);
 
     PixelSurface& getSurface() { return surface; }
 

@@ -164,7 +164,7 @@ void CFrame::setScale(tessarel::gui::UiScale newScale)
 
 void CFrame::paintBackground(CDrawContext& context, const CRect& area)
 {
-    const bool covered = background != nullptr && background->view(scale).opaque &&
+    const bool covered = background != nullptr && background->isOpaque(scale) &&
                          CRect(0, 0, background->getWidth(), background->getHeight()).contains(area);
     if (!covered)
         context.fillRect(area, 0x000000u);

@@ -24,4 +24,13 @@ constexpr int scaledPngId(int id, int step)
 }
 static_assert(scaledPngId(128, 1) == 1128 && scaledPngId(145, 2) == 2145);
 
+// The long film strips (the knobs, the shape preview) are stored for the
+// larger scales one frame per resource instead, so that a window decodes
+// only the frames it shows: frame `frame` (below 100) of picture `id`.
+constexpr int scaledPngFrameId(int id, int step, int frame)
+{
+    return 10000 * step + 100 * (id - 128) + frame;
+}
+static_assert(scaledPngFrameId(133, 2, 54) == 20554 && scaledPngFrameId(142, 1, 98) == 11498);
+
 } // namespace tessarel::resources

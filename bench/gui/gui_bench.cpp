@@ -1,8 +1,9 @@
 // Toolkit speed at each scale (argument: 0 for 1x, 1 for 1.5x, 2 for 2x):
-// decoding the window's 17 pictures, opening the window (pictures, frame,
-// controls and its first full paint), a full repaint of the window laid
-// out like the editor's, and idles in which one step cell or the status
-// text changed.
+// decoding all of the window's 17 pictures (at the larger scales every
+// frame of the strips, which the editor itself never needs at once),
+// opening the window (pictures, frame, controls and its first full paint:
+// what effEditOpen costs), a full repaint of the window laid out like the
+// editor's, and idles in which one step cell or the status text changed.
 #include <benchmark/benchmark.h>
 
 #include <memory>

@@ -70,10 +70,14 @@ TEST(Pictures, EachHasItsSizeAsEightBitRgbaAtEveryScale)
     for (const Scale scale : kScales)
         for (const Layout& l : layouts) {
             SCOPED_TRACE(::testing::Message() << l.id << " at scale " << scale.factor());
-            const Image img = loadPicture(l.id, scale);
+            int files = 0;
+            const Image img = loadPicture(l.id, scale, &files);
             EXPECT_EQ(img.width, scale.px(l.width));
             EXPECT_EQ(img.height, scale.px(l.height));
             EXPECT_TRUE(img.rgba8);
+            // The long strips come one frame per resource at the larger scales.
+            const bool framed = scale.step > 0 && l.frames > 3;
+            EXPECT_EQ(files, framed ? l.frames : 1);
         }
     EXPECT_EQ(loadPicture(144).width, 0) << "no picture 144 is used";
 }
@@ -156,8 +160,9 @@ TEST(Pictures, LargerScalesAreDrawnForTheirSize)
                 for (int k = 0; k < 4; ++k)
                     sumBig += big.at(2 * x + k % 2, 2 * y + k / 2).g * big.at(2 * x + k % 2, 2 * y + k / 2).a / 4.0;
             }
-        if (l.id != 145) // the pixel font is blocky by design
+        if (l.id != 145) { // the pixel font is blocky by design
             EXPECT_GT(blocksWithDetail, one.width * one.height / 20);
+        }
         EXPECT_NEAR(sumBig / sumOne, 1.0, 0.05);
     }
 }

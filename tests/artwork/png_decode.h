@@ -31,7 +31,10 @@ struct Scale {
 };
 constexpr Scale kScales[] = {{0}, {1}, {2}};
 
-// Picture `id` as drawn for `scale` (its own resource number).
-Image loadPicture(int id, Scale scale);
+// Picture `id` as drawn for `scale`: its own resource, or for a long film
+// strip its frames' resources put together (side by side when each frame is
+// as high as the picture, else one above the other); `frames` tells how
+// many resources it came from.
+Image loadPicture(int id, Scale scale, int* frames = nullptr);
 
 } // namespace artwork

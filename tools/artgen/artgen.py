@@ -7,7 +7,8 @@ Usage: /usr/bin/python3 tools/artgen/artgen.py [--out DIR] [--review DIR]
 
 The pictures for scale 1 are N.png, those for the larger scales N@1.5x.png
 and N@2x.png: the same drawing code, rendered at 1.5 and 2 device pixels
-per window pixel.
+per window pixel. At those scales the long film strips (layout.TILED_STRIPS)
+are written one frame per file instead, N@1.5x-K.png for frame K.
 
 Needs Debian's python3-cairo and the DejaVu fonts (scripts/packages.d/
 artwork.txt). The output depends on nothing but this code: running it twice
@@ -55,8 +56,31 @@ def build(scale=1):
     return out
 
 
-def file_name(pid, scale):
-    return "%d.png" % pid if scale == 1 else "%d@%gx.png" % (pid, scale)
+def file_name(pid, scale, frame=None):
+    if scale == 1:
+        return "%d.png" % pid
+    if frame is None:
+        return "%d@%gx.png" % (pid, scale)
+    return "%d@%gx-%d.png" % (pid, scale, frame)
+
+
+def frames_of(pid, surf, scale):
+    """The frames of a strip at `scale` as (frame number, surface) pairs."""
+    w, h, count, direction = L.PICTURES[pid]
+    fw = d.px(w // count, scale) if direction == "h" else d.px(w, scale)
+    fh = d.px(h // count, scale) if direction == "v" else d.px(h, scale)
+    for k in range(count):
+        x, y = (k * fw, 0) if direction == "h" else (0, k * fh)
+        yield k, d.crop(surf, x, y, fw, fh)
+
+
+def write_pictures(pics, scale, out):
+    for pid, surf in sorted(pics.items()):
+        if scale != 1 and pid in L.TILED_STRIPS:
+            for k, frame in frames_of(pid, surf, scale):
+                pngio.write(frame, os.path.join(out, file_name(pid, scale, k)))
+        else:
+            pngio.write(surf, os.path.join(out, file_name(pid, scale)))
 
 
 def main():
@@ -68,8 +92,7 @@ def main():
     os.makedirs(args.out, exist_ok=True)
     for scale in L.SCALES:
         scaled = build(scale)
-        for pid, surf in sorted(scaled.items()):
-            pngio.write(surf, os.path.join(args.out, file_name(pid, scale)))
+        write_pictures(scaled, scale, args.out)
         if scale == 1:
             pics = scaled
     if args.review:
