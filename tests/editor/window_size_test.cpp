@@ -241,8 +241,9 @@ TEST(EditorSettings, TextRoundTripAndDamage)
     for (const auto& c : cases) {
         const EditorSettings s = tessarel::parseEditorSettings(c.text);
         EXPECT_EQ(s.scale.has_value(), c.step.has_value()) << c.text;
-        if (s.scale && c.step)
+        if (s.scale && c.step) {
             EXPECT_EQ(s.scale->step(), *c.step) << c.text;
+        }
     }
     for (int32_t step = 0; step < UiScale::kSteps; ++step) {
         const EditorSettings s{UiScale::fromStep(step)};

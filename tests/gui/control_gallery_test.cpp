@@ -177,8 +177,9 @@ TEST(ControlGallery, EveryStateOfEveryControlIsDrawnAndDistinct)
                                                       g.pieceWidth, g.pieceHeight))
                                     << "piece at " << x << "," << y;
                 }
-                if (step == 0 || std::getenv("TESSAREL_GUI_SHOTS") != nullptr) // larger ones on request
+                if (step == 0 || std::getenv("TESSAREL_GUI_SHOTS") != nullptr) { // larger ones on request
                     EXPECT_TRUE(gt::savePng(*f.frame, folder + "/" + g.name + "_" + s.name + suffix + ".png"));
+                }
             }
         }
     }

@@ -42,15 +42,32 @@ struct Resizes : AEffGUIEditor::WindowResizer {
     std::vector<std::pair<int32_t, int32_t>> asked;
 };
 
-// No desktop: no display and no GDK_SCALE, unless a test sets one.
+// No desktop scale on Linux: no display and no GDK_SCALE, unless a test
+// sets one. (Windows: the system's DPI, 96 in the test's Wine prefix.)
+void setEnvironment(const char* name, const char* value)
+{
+#if defined(_WIN32)
+    _putenv_s(name, value != nullptr ? value : "");
+#else
+    if (value != nullptr)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+#endif
+}
 struct NoDesktop {
     NoDesktop()
     {
-        setenv("DISPLAY", "", 1);
-        unsetenv("GDK_SCALE");
+        setEnvironment("DISPLAY", "");
+        setEnvironment("GDK_SCALE", nullptr);
     }
-    ~NoDesktop() { unsetenv("GDK_SCALE"); }
+    ~NoDesktop() { setEnvironment("GDK_SCALE", nullptr); }
 };
+#if defined(_WIN32)
+constexpr double kDesktop = 1.0; // GDK_SCALE means nothing there
+#else
+constexpr double kDesktop = 2.0;
+#endif
 
 std::pair<int, int> rectSize(AEffGUIEditor& editor)
 {
@@ -96,8 +113,9 @@ TEST(UiScale, NearestSupportedScale)
         UiScale s;
         const bool known = UiScale::nearest(c.value, s);
         EXPECT_EQ(known, c.expected.has_value()) << c.value;
-        if (known && c.expected)
+        if (known && c.expected) {
             EXPECT_EQ(s.value(), *c.expected) << c.value;
+        }
     }
 }
 
@@ -116,12 +134,14 @@ TEST(DesktopScale, XftDpiAndGdkScaleTexts)
     for (const auto& c : cases) {
         const auto dpi = tessarel::gui::scaleFromDpi(c.text);
         ASSERT_EQ(dpi.has_value(), c.dpi.has_value()) << c.text;
-        if (dpi)
+        if (dpi) {
             EXPECT_EQ(dpi->value(), *c.dpi) << c.text;
+        }
         const auto gdk = tessarel::gui::scaleFromGdkScale(c.text);
         ASSERT_EQ(gdk.has_value(), c.gdk.has_value()) << c.text;
-        if (gdk)
+        if (gdk) {
             EXPECT_EQ(gdk->value(), *c.gdk) << c.text;
+        }
     }
     EXPECT_FALSE(tessarel::gui::scaleFromDpi(nullptr).has_value());
     EXPECT_FALSE(tessarel::gui::scaleFromGdkScale(nullptr).has_value());
@@ -132,11 +152,10 @@ TEST(DesktopScale, XftDpiAndGdkScaleTexts)
 TEST(EditorScale, UserChoiceOverHostHintOverDesktop)
 {
     NoDesktop noDesktop;
-    setenv("GDK_SCALE", "2", 1);
+    setEnvironment("GDK_SCALE", "2");
     GestureEffect effect;
     auto* editor = new ScaledEditor(&effect);
-    EXPECT_EQ(editor->getScale(), 2.0) << "the desktop";
-    EXPECT_EQ(rectSize(*editor), std::make_pair(1440, 180));
+    EXPECT_EQ(editor->getScale(), kDesktop) << "the desktop";
     editor->setHostScale(1.4);
     EXPECT_EQ(editor->getScale(), 1.5) << "the host's hint, rounded";
     EXPECT_EQ(rectSize(*editor), std::make_pair(1080, 135));
@@ -148,10 +167,12 @@ TEST(EditorScale, UserChoiceOverHostHintOverDesktop)
     for (double noHint : {0.0, -2.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
         editor->setHostScale(1.5);
         editor->setHostScale(noHint);
-        EXPECT_EQ(editor->getScale(), 2.0) << noHint << " is no hint: the desktop again";
+        EXPECT_EQ(editor->getScale(), kDesktop) << noHint << " is no hint: the desktop again";
     }
 
+    editor->setHostScale(2.0);
     editor->open(nullptr);
+    EXPECT_EQ(rectSize(*editor), std::make_pair(1440, 180));
     EXPECT_EQ(editor->getFrame()->getBackBuffer().width, 1440);
     EXPECT_EQ(editor->getFrame()->getBackBuffer().height, 180);
     EXPECT_EQ(editor->getFrame()->getViewSize(), CRect(0, 0, 720, 90)) << "the frame stays logical";
