@@ -105,6 +105,7 @@ bool TessarelEditor::open(void* parentWindow)
         return false;
     }
     controlsLive.store(true, std::memory_order_seq_cst);
+    confirmWindowSize();
     // Paint once now: a host may show the window before its first idle call.
     if (frame != nullptr)
         frame->idle();

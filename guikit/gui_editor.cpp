@@ -39,6 +39,8 @@ bool AEffGUIEditor::getRect(ERect** outRect)
     if (outRect == nullptr)
         return false;
     const tessarel::gui::UiScale scale = getUiScale();
+    if (frame == nullptr)
+        answeredScale = scale;
     auto scaled = [&](int16_t logical) { return static_cast<int16_t>(scale.toDevice(logical)); };
     scaledRect = ERect{scaled(rect.top), scaled(rect.left), scaled(rect.bottom), scaled(rect.right)};
     *outRect = &scaledRect;
@@ -120,7 +122,25 @@ void AEffGUIEditor::close()
 {
     delete frame;
     frame = nullptr;
+    answeredScale.reset();
     AEffEditor::close();
+}
+
+void AEffGUIEditor::confirmWindowSize()
+{
+    if (frame == nullptr || !answeredScale || *answeredScale == frame->getScale())
+        return;
+    const tessarel::gui::UiScale opened = frame->getScale();
+    const bool accepted = windowResizer != nullptr &&
+                          windowResizer->resizeWindow(opened.toDevice(rect.right - rect.left),
+                                                      opened.toDevice(rect.bottom - rect.top));
+    if (!accepted) {
+        // The host keeps the size it was told: so does the window, and the
+        // desktop counts as that scale until the next open.
+        desktop = *answeredScale;
+        frame->setScale(*answeredScale);
+    }
+    answeredScale.reset();
 }
 
 void AEffGUIEditor::idle()

@@ -7,8 +7,8 @@
 // A subclass sets `rect` in its constructor, and in open() first calls
 // AEffGUIEditor::open(parent) (which closes a window still open: a second
 // open acts as close-then-open), then creates `frame = new CFrame(...)`
-// with the parent and `this`, fills it and answers true. close() deletes
-// the frame and with it every control.
+// with the parent and `this`, fills it, calls confirmWindowSize() and
+// answers true. close() deletes the frame and with it every control.
 //
 // Scale: `rect` is the window in logical pixels; the frame works in those
 // coordinates and draws at getScale() (1, 1.5 or 2), and getRect answers the
@@ -83,6 +83,11 @@ public:
     // An editor built with a VST 2.4 effect asks that effect's host
     // (audioMasterSizeWindow) until another resizer is set.
     void setWindowResizer(WindowResizer* resizer) { windowResizer = resizer; }
+    // After the frame exists (a subclass's open): when the window opened at
+    // another size than getRect last answered while it was closed (the
+    // desktop's DPI read at open differs), tells the host the real size; a
+    // host that refuses gets the window at the size it was told.
+    void confirmWindowSize();
     // The user's own choice, or none for automatic. Answers false when the
     // window is open and the host refused the new size (nothing changed).
     bool setUserScale(std::optional<tessarel::gui::UiScale> scale);
@@ -120,6 +125,8 @@ private:
     // Read on first need and again at each open, with the host's window.
     mutable std::optional<tessarel::gui::UiScale> desktop;
     mutable bool desktopRead = false;
+    // The scale getRect answered while the window was closed.
+    std::optional<tessarel::gui::UiScale> answeredScale;
     WindowResizer* windowResizer = nullptr;
 #if defined(_WIN32)
     // The thread whose OLE use the constructor started (0: none), so that

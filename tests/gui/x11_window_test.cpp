@@ -363,6 +363,7 @@ public:
         knob = new CAnimKnob(CRect(45, 9, 117, 81), &listener, 100, mix);
         knob->setValue(0.3f);
         frame->addView(knob);
+        confirmWindowSize();
         return true;
     }
     RecordingListener listener;
@@ -485,6 +486,23 @@ TEST_F(X11Scale, XftDpiOf192GivesTheWindowAtTwiceItsSize)
     EXPECT_NEAR(editor->knob->getValue(), 0.5f, 1e-5);
     settle();
     EXPECT_EQ(pixelsDifferingFromOffscreen(2), 0);
+}
+
+// The desktop's DPI changed between the host's size question and the
+// opening: the window opens at the desktop's new scale and the host is told.
+TEST_F(X11Scale, AWindowOpeningAtAnotherSizeThanAnsweredTellsTheHost)
+{
+    ERect* r = nullptr;
+    ASSERT_TRUE(editor->getRect(&r));
+    EXPECT_EQ(r->right - r->left, 720);
+    ServerResources resources("Xft.dpi:\\t192");
+    if (!resources.ok)
+        GTEST_SKIP() << "xrdb is not installed (scripts/packages.d/hidpi.txt)";
+    ASSERT_TRUE(openEditor());
+    EXPECT_EQ(sizeRequests, (std::vector<std::pair<int32_t, intptr_t>>{{1440, 180}}));
+    EXPECT_EQ(windowSize(editorWindow()), std::make_pair(1440, 180));
+    ASSERT_TRUE(editor->getRect(&r));
+    EXPECT_EQ(r->right - r->left, 1440);
 }
 
 // The host's hint counts over the desktop, the user's choice over both; a
