@@ -269,7 +269,7 @@ void TessarelEditor::showStatusOfHoveredControl()
     const int32_t tag = hoverObserver->getLastTag();
     float value;
     if (tag == kTagLearn)
-        value = learnActive != 0 ? 1.0f : 0.0f;
+        value = learnActive ? 1.0f : 0.0f;
     else
         value = owner->getParameter(tag == kTagMix ? kParamMix : tag); // 0 for tags that are no parameter
     updateStatus(tag, value);
@@ -403,7 +403,7 @@ void TessarelEditor::stepChanged(CRadioButtons& row, int32_t tag)
 
 void TessarelEditor::parameterChanged(int32_t index, float value)
 {
-    if (learnActive != 0) {
+    if (learnActive) {
         // Learning: name the target; the host is not told of this change.
         owner->setLearnTarget(index);
         owner->setParameter(index, value);
@@ -414,10 +414,10 @@ void TessarelEditor::parameterChanged(int32_t index, float value)
 
 void TessarelEditor::learnButtonChanged(float value)
 {
-    learnActive = value > 0.5f ? 1 : 0;
+    learnActive = value > 0.5f;
     // Switching off saves the controller map to the per-user file; a failed
     // save changes nothing here.
-    owner->setLearnMode(learnActive != 0);
+    owner->setLearnMode(learnActive);
 }
 
 void TessarelEditor::randomise()

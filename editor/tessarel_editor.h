@@ -75,7 +75,7 @@ public:
     // Inspection and seeding, for tests and tools.
     editor::RandomState getRandomState() const { return randomState; }
     void setRandomState(const editor::RandomState& state) { randomState = state; }
-    int32_t getLearnActive() const { return learnActive; }
+    bool getLearnActive() const { return learnActive; }
     const CMouseObserver* getHoverObserver() const { return hoverObserver; }
 
 private:
@@ -116,7 +116,7 @@ private:
     CMovieBitmap* shapePreview = nullptr;
     CSplashScreen* aboutSplash = nullptr;
     editor::RandomState randomState;
-    int32_t learnActive = 0;
+    bool learnActive = false;
     char* statusText = nullptr;
 
     // setParameter may come from another thread while close() tears the

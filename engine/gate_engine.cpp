@@ -3,7 +3,9 @@
 #include <cmath>
 #include <type_traits>
 
-#include "engine/denormal_guard.h"
+#include "engine/floating_point_guard.h"
+#include "engine/gain_stage.h"
+#include "engine/rate_table.h"
 #if TESSAREL_HAS_MXCSR
 #include <emmintrin.h>
 #endif
@@ -13,83 +15,247 @@ namespace tessarel::engine {
 namespace {
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
+constexpr auto kOrdered = std::memory_order_seq_cst;
+
+constexpr double kMinSwingSplit = 0.03;
+constexpr double kMaxSwingSplit = 1.99;
+constexpr double kNeutralSwingSplit = 1.01;
 
 bool usableSampleRate(double sr)
 {
     return std::isfinite(sr) && sr > 0.0;
 }
 
+float unitInterval(float v)
+{
+    if (v > 1.0f)
+        return 1.0f;
+    return v >= 0.0f ? v : 0.0f; // also not-a-number
+}
+
+int clampIndex(int index, int last)
+{
+    return index < 0 ? 0 : (index > last ? last : index);
+}
+
 } // namespace
+
+double smoothingCoefficient(double sampleRate)
+{
+    return 1.0 - std::exp((1.0 / sampleRate) * -628.318530717959);
+}
+
+GateEngine::GateEngine()
+{
+    setSampleRate(kConstructionSampleRate);
+}
+
+void GateEngine::setMix(float mix)
+{
+    settings.mix.store(unitInterval(mix), kOrdered);
+}
+
+void GateEngine::setAdjust(float adjust)
+{
+    settings.adjust.store(unitInterval(adjust), kOrdered);
+}
+
+void GateEngine::setRate(int rateIndex)
+{
+    const int rate = clampIndex(rateIndex, kNumRates - 1);
+    settings.change([&] {
+        settings.stepsPerQuarter.store(kStepsPerQuarter[rate], kOrdered);
+        settings.bypassBits.store(rate == 0 ? kBypassCode : 0, kOrdered);
+    });
+}
+
+void GateEngine::setSwingSplit(double split)
+{
+    if (!(split >= kMinSwingSplit))
+        split = split < kMinSwingSplit ? kMinSwingSplit : kNeutralSwingSplit;
+    else if (split > kMaxSwingSplit)
+        split = kMaxSwingSplit;
+    settings.change([&] { settings.swingSplit.store(split, kOrdered); });
+}
+
+void GateEngine::setShape(int shapeIndex)
+{
+    const int shape = clampIndex(shapeIndex, 2);
+    settings.change([&] { settings.shapeShift.store(2 * shape, kOrdered); });
+}
+
+void GateEngine::setLinked(bool linked)
+{
+    settings.change([&] { settings.linked.store(linked, kOrdered); });
+}
+
+void GateEngine::setStretchTies(bool stretch)
+{
+    settings.change([&] { settings.fillTies.store(stretch ? 0 : 1, kOrdered); });
+}
+
+void GateEngine::setGates(uint32_t gates)
+{
+    settings.change([&] { settings.gates.store(gates, kOrdered); });
+}
+
+void GateEngine::setTies(uint32_t ties)
+{
+    settings.change([&] { settings.ties.store(ties, kOrdered); });
+}
+
+EngineView GateEngine::view() const
+{
+    EngineView v;
+    v.clock = state.clock;
+    v.gainLeft = state.gainLeft;
+    v.gainRight = state.gainRight;
+    v.gainSmoothing = state.gainSmoothing;
+    v.currentMix = state.currentMix;
+    v.currentAdjust = state.currentAdjust;
+    v.sampleRate = state.sampleRate;
+    v.mix = settings.mix.load(kOrdered);
+    v.adjust = settings.adjust.load(kOrdered);
+    v.stepsPerQuarter = settings.stepsPerQuarter.load(kOrdered);
+    v.bypass = settings.bypassBits.load(kOrdered) != 0;
+    v.linked = settings.linked.load(kOrdered);
+    v.swingSplit = settings.swingSplit.load(kOrdered);
+    v.shape = settings.shapeShift.load(kOrdered) / 2;
+    v.fillTies = settings.fillTies.load(kOrdered) != 0;
+    v.gates = settings.gates.load(kOrdered);
+    v.ties = settings.ties.load(kOrdered);
+    for (int s = 0; s < kNumSteps; ++s) {
+        v.tables.scale[s] = settings.stepScale[s].load(kOrdered);
+        v.tables.offset[s] = settings.stepOffset[s].load(kOrdered);
+    }
+    return v;
+}
 
 bool GateEngine::setSampleRate(double sr)
 {
     if (!usableSampleRate(sr))
         return false;
-    sampleRate_ = sr;
-    clock.setSampleRate(sr);
-    gainSmoothing = 1.0 - std::exp((1.0 / sr) * -628.318530717959);
+    state.sampleRate = sr;
+    state.clock.setSampleRate(sr);
+    state.gainSmoothing = smoothingCoefficient(sr);
     return true;
 }
 
 void GateEngine::resume(double sr)
 {
     setSampleRate(sr);
-    gainLeft = 0.0;
-    gainRight = 0.0;
-    currentMix = 0.0;
-    currentAdjust = 0.0;
+    state.gainLeft = 0.0;
+    state.gainRight = 0.0;
+    state.currentMix = 0.0;
+    state.currentAdjust = 0.0;
 }
 
 template <typename Sample>
-void GateEngine::process(const GateParams& params, const HostTime& time, double sr, const Sample* const* inputs,
-                         Sample* const* outputs, int32_t frames)
+GateEngine::Block GateEngine::beginBlock(const HostTime& time, double sr, const Sample* const* inputs,
+                                         Sample* const* outputs, int32_t frames)
 {
-    ScopedNoDenormals noDenormals;
-
-    if (sr != sampleRate_)
+    if (sr != state.sampleRate)
         setSampleRate(sr);
 
+    Block block;
+    block.frames = frames;
     if (frames < 0 || inputs == nullptr || outputs == nullptr || inputs[0] == nullptr || inputs[1] == nullptr ||
         outputs[0] == nullptr || outputs[1] == nullptr)
-        frames = 0;
+        block.frames = 0;
 
-    const bool linked = (params.activeFlags.load(kRelaxed) & kFlagLink) != 0;
-    const double length = linked ? kLinkedLength : kStereoLength;
-    const double increment = clock.beginBlock(time, params.stepsPerQuarter.load(kRelaxed), length);
-    // Handed on in a register: the first sample does not wait for the store.
-    const double position = clock.stepPosition;
+    block.linked = settings.linked.load(kRelaxed);
+    const double length = block.linked ? kLinkedLength : kStereoLength;
+    block.increment = state.clock.beginBlock(time, settings.stepsPerQuarter.load(kRelaxed), length);
+    block.mixTarget = static_cast<double>(settings.mix.load(kRelaxed));
+    block.adjustTarget = static_cast<double>(settings.adjust.load(kRelaxed));
+    if (block.frames != 0 && !snapshot.isCurrent(settings))
+        refreshSnapshot();
+    return block;
+}
 
-    if (frames == 0)
+void GateEngine::refreshSnapshot()
+{
+    snapshot.take(settings);
+}
+
+template <typename Sample>
+void GateEngine::process(const HostTime& time, double sr, const Sample* const* inputs, Sample* const* outputs,
+                         int32_t frames)
+{
+    ScopedFloatingPointMode floatingPointMode;
+    const Block block = beginBlock(time, sr, inputs, outputs, frames);
+    if (block.frames == 0)
         return;
-    if (!snapshot.isCurrent(params))
-        refreshSnapshot(params);
-    if (linked)
-        run<Sample, true>(params, position, increment, inputs, outputs, frames);
+    if (block.linked)
+        runFast<Sample, true>(block, inputs, outputs);
     else
-        run<Sample, false>(params, position, increment, inputs, outputs, frames);
+        runFast<Sample, false>(block, inputs, outputs);
+}
+
+template <typename Sample>
+void GateEngine::processPlain(const HostTime& time, double sr, const Sample* const* inputs, Sample* const* outputs,
+                              int32_t frames)
+{
+    ScopedFloatingPointMode floatingPointMode;
+    const Block block = beginBlock(time, sr, inputs, outputs, frames);
+    if (block.frames != 0)
+        runPlain(block, inputs, outputs);
+}
+
+// The plain per-sample procedure: what every sample computes, in the order
+// the description gives. The fast loop below computes the same values.
+template <typename Sample>
+void GateEngine::runPlain(const Block& block, const Sample* const* inputs, Sample* const* outputs)
+{
+    const double r = 1.0 / static_cast<double>(block.frames);
+    const double adjustStep = (block.adjustTarget - state.currentAdjust) * r;
+    const double mixStep = (block.mixTarget - state.currentMix) * r;
+    const bool linked = block.linked;
+    const double length = linked ? kLinkedLength : kStereoLength;
+    const int32_t pairMask = linked ? 30 : 14;
+
+    for (int32_t i = 0; i < block.frames; ++i) {
+        if (!snapshot.isCurrent(settings))
+            refreshSnapshot();
+        const StepSnapshot& steps = snapshot;
+        const ClockStep at = state.clock.advance(block.increment, length, pairMask, steps.swingSplit);
+        const double a = state.currentAdjust;
+
+        const int left = at.step;
+        const double phaseLeft = at.t * steps.scale[left] + steps.offset[left];
+        const double targetLeft = targetGain(steps.kind[left], phaseLeft, a);
+        state.gainLeft = smoothedGain(state.gainLeft, targetLeft, state.gainSmoothing);
+        if (!linked) {
+            const int right = at.step + 16;
+            const double phaseRight = at.t * steps.scale[right] + steps.offset[right];
+            const double targetRight = targetGain(steps.kind[right], phaseRight, a);
+            state.gainRight = smoothedGain(state.gainRight, targetRight, state.gainSmoothing);
+        }
+
+        const double gainRight = linked ? state.gainLeft : state.gainRight;
+        outputs[0][i] = blend<Sample>(state.gainLeft, inputs[0][i], state.currentMix);
+        outputs[1][i] = blend<Sample>(gainRight, inputs[1][i], state.currentMix);
+
+        state.currentMix += mixStep;
+        state.currentAdjust += adjustStep;
+    }
 }
 
 template <typename Sample, bool Linked>
-void GateEngine::run(const GateParams& params, double position, double increment, const Sample* const* inputs,
-                     Sample* const* outputs, int32_t frames)
+void GateEngine::runFast(const Block& block, const Sample* const* inputs, Sample* const* outputs)
 {
-    if (frames != reciprocalFrames) { // hosts mostly repeat one block size
-        reciprocal = 1.0 / static_cast<double>(frames);
-        reciprocalFrames = frames;
+    if (block.frames != reciprocalFrames) { // hosts mostly repeat one block size
+        reciprocal = 1.0 / static_cast<double>(block.frames);
+        reciprocalFrames = block.frames;
     }
     const double r = reciprocal;
-    const double adjustStep = (static_cast<double>(params.activeAdjust.load(kRelaxed)) - currentAdjust) * r;
-    const double mixStep = (static_cast<double>(params.activeMix.load(kRelaxed)) - currentMix) * r;
+    const double adjustStep = (block.adjustTarget - state.currentAdjust) * r;
+    const double mixStep = (block.mixTarget - state.currentMix) * r;
     // While Adjust holds still, its quotients are the same on every sample.
     if (adjustStep == 0.0)
-        loop<Sample, Linked, true>(params, position, increment, adjustStep, mixStep, inputs, outputs, frames);
+        loop<Sample, Linked, true>(block, adjustStep, mixStep, inputs, outputs);
     else
-        loop<Sample, Linked, false>(params, position, increment, adjustStep, mixStep, inputs, outputs, frames);
-}
-
-void GateEngine::refreshSnapshot(const GateParams& params)
-{
-    snapshot.take(params);
+        loop<Sample, Linked, false>(block, adjustStep, mixStep, inputs, outputs);
 }
 
 // The loop runs in segments: the samples of one step in a row. Inside a
@@ -190,7 +356,7 @@ template <typename Sample, bool Linked>
 
 template <typename Sample, bool Linked, bool SteadyAdjust, GateKind KindL, GateKind KindR>
 [[gnu::always_inline]] inline void runSegment(LoopState<Sample>& s, const Segment& g, const BlockConstants& k,
-                                              const GateParams& params, const Sample* inL, const Sample* inR,
+                                              const EngineSettings& settings, const Sample* inL, const Sample* inR,
                                               Sample* outL, Sample* outR)
 {
     double p = s.position;
@@ -228,7 +394,7 @@ template <typename Sample, bool Linked, bool SteadyAdjust, GateKind KindL, GateK
             break;
         if (g.odd)
             t = t - g.split;
-        if (params.tablesPublished.load(kRelaxed) != g.version) [[unlikely]]
+        if (settings.changesFinished.load(kRelaxed) != g.version) [[unlikely]]
             break;
     }
     s.position = p;
@@ -281,7 +447,7 @@ template <GateKind Kind>
 
 template <typename Sample, GateKind Kind>
 [[gnu::always_inline]] inline void runPairedSegment(LoopState<Sample>& s, const Segment& g, const BlockConstants& k,
-                                                    const GateParams& params, const Sample* inL, const Sample* inR,
+                                                    const EngineSettings& settings, const Sample* inL, const Sample* inR,
                                                     Sample* outL, Sample* outR)
 {
     double p = s.position;
@@ -311,7 +477,7 @@ template <typename Sample, GateKind Kind>
             break;
         if (g.odd)
             t = t - g.split;
-        if (params.tablesPublished.load(kRelaxed) != g.version) [[unlikely]]
+        if (settings.changesFinished.load(kRelaxed) != g.version) [[unlikely]]
             break;
     }
     s.position = p;
@@ -324,69 +490,71 @@ template <typename Sample, GateKind Kind>
 // Picks the segment loop made for the kinds of the two steps.
 template <typename Sample, bool Linked, bool SteadyAdjust, GateKind KindL>
 inline void segmentForRight(GateKind kindR, LoopState<Sample>& s, const Segment& g, const BlockConstants& k,
-                            const GateParams& params, const Sample* inL, const Sample* inR, Sample* outL, Sample* outR)
+                            const EngineSettings& settings, const Sample* inL, const Sample* inR, Sample* outL, Sample* outR)
 {
     if constexpr (Linked) {
-        runSegment<Sample, Linked, SteadyAdjust, KindL, KindL>(s, g, k, params, inL, inR, outL, outR);
+        runSegment<Sample, Linked, SteadyAdjust, KindL, KindL>(s, g, k, settings, inL, inR, outL, outR);
     } else {
         if constexpr (SteadyAdjust) {
             if (kindR == KindL)
-                return runPairedSegment<Sample, KindL>(s, g, k, params, inL, inR, outL, outR);
+                return runPairedSegment<Sample, KindL>(s, g, k, settings, inL, inR, outL, outR);
         }
         switch (kindR) {
         case GateKind::Closed:
-            return runSegment<Sample, Linked, SteadyAdjust, KindL, GateKind::Closed>(s, g, k, params, inL, inR, outL, outR);
+            return runSegment<Sample, Linked, SteadyAdjust, KindL, GateKind::Closed>(s, g, k, settings, inL, inR, outL, outR);
         case GateKind::Gate:
-            return runSegment<Sample, Linked, SteadyAdjust, KindL, GateKind::Gate>(s, g, k, params, inL, inR, outL, outR);
+            return runSegment<Sample, Linked, SteadyAdjust, KindL, GateKind::Gate>(s, g, k, settings, inL, inR, outL, outR);
         case GateKind::Ramp:
-            return runSegment<Sample, Linked, SteadyAdjust, KindL, GateKind::Ramp>(s, g, k, params, inL, inR, outL, outR);
+            return runSegment<Sample, Linked, SteadyAdjust, KindL, GateKind::Ramp>(s, g, k, settings, inL, inR, outL, outR);
         case GateKind::Trapez:
-            return runSegment<Sample, Linked, SteadyAdjust, KindL, GateKind::Trapez>(s, g, k, params, inL, inR, outL, outR);
+            return runSegment<Sample, Linked, SteadyAdjust, KindL, GateKind::Trapez>(s, g, k, settings, inL, inR, outL, outR);
         case GateKind::Open:
-            return runSegment<Sample, Linked, SteadyAdjust, KindL, GateKind::Open>(s, g, k, params, inL, inR, outL, outR);
+            return runSegment<Sample, Linked, SteadyAdjust, KindL, GateKind::Open>(s, g, k, settings, inL, inR, outL, outR);
         }
     }
 }
 
 template <typename Sample, bool Linked, bool SteadyAdjust>
 void segmentFor(GateKind kindL, GateKind kindR, LoopState<Sample>& s, const Segment& g, const BlockConstants& k,
-                const GateParams& params, const Sample* inL, const Sample* inR, Sample* outL, Sample* outR)
+                const EngineSettings& settings, const Sample* inL, const Sample* inR, Sample* outL, Sample* outR)
 {
     switch (kindL) {
     case GateKind::Closed:
-        return segmentForRight<Sample, Linked, SteadyAdjust, GateKind::Closed>(kindR, s, g, k, params, inL, inR, outL, outR);
+        return segmentForRight<Sample, Linked, SteadyAdjust, GateKind::Closed>(kindR, s, g, k, settings, inL, inR, outL, outR);
     case GateKind::Gate:
-        return segmentForRight<Sample, Linked, SteadyAdjust, GateKind::Gate>(kindR, s, g, k, params, inL, inR, outL, outR);
+        return segmentForRight<Sample, Linked, SteadyAdjust, GateKind::Gate>(kindR, s, g, k, settings, inL, inR, outL, outR);
     case GateKind::Ramp:
-        return segmentForRight<Sample, Linked, SteadyAdjust, GateKind::Ramp>(kindR, s, g, k, params, inL, inR, outL, outR);
+        return segmentForRight<Sample, Linked, SteadyAdjust, GateKind::Ramp>(kindR, s, g, k, settings, inL, inR, outL, outR);
     case GateKind::Trapez:
-        return segmentForRight<Sample, Linked, SteadyAdjust, GateKind::Trapez>(kindR, s, g, k, params, inL, inR, outL, outR);
+        return segmentForRight<Sample, Linked, SteadyAdjust, GateKind::Trapez>(kindR, s, g, k, settings, inL, inR, outL, outR);
     case GateKind::Open:
-        return segmentForRight<Sample, Linked, SteadyAdjust, GateKind::Open>(kindR, s, g, k, params, inL, inR, outL, outR);
+        return segmentForRight<Sample, Linked, SteadyAdjust, GateKind::Open>(kindR, s, g, k, settings, inL, inR, outL, outR);
     }
 }
 
 } // namespace
 
 template <typename Sample, bool Linked, bool SteadyAdjust>
-void GateEngine::loop(const GateParams& params, double position, double increment, double adjustStep,
-                      double mixStep, const Sample* const* inputs, Sample* const* outputs, int32_t frames)
+void GateEngine::loop(const Block& block, double adjustStep, double mixStep, const Sample* const* inputs,
+                      Sample* const* outputs)
 {
     constexpr double length = Linked ? kLinkedLength : kStereoLength;
     constexpr int32_t pairMask = Linked ? 30 : 14;
     const StepSnapshot& steps = snapshot;
+    const int32_t frames = block.frames;
 
-    LoopState<Sample> s{position, gainLeft, gainRight, Pair{currentMix, currentMix}, currentAdjust, 0};
-    if (SteadyAdjust && !(quotientsAdjust == currentAdjust)) {
-        quotients = adjustQuotients(currentAdjust);
-        quotientsAdjust = currentAdjust;
+    LoopState<Sample> s{state.clock.stepPosition, state.gainLeft, state.gainRight,
+                        Pair{state.currentMix, state.currentMix}, state.currentAdjust, 0};
+    if (SteadyAdjust && !(quotientsAdjust == state.currentAdjust)) {
+        quotients = adjustQuotients(state.currentAdjust);
+        quotientsAdjust = state.currentAdjust;
     }
-    const BlockConstants k{increment, gainSmoothing, Pair{mixStep, mixStep}, adjustStep, quotients, frames};
+    const BlockConstants k{block.increment, state.gainSmoothing, Pair{mixStep, mixStep}, adjustStep, quotients, frames};
 
     while (s.i < frames) {
         // One load per sample tells whether any per-sample input changed.
-        if (params.tablesPublished.load(kRelaxed) != steps.version) [[unlikely]]
-            refreshSnapshot(params);
+        if (settings.changesFinished.load(kRelaxed) != steps.version) [[unlikely]]
+            refreshSnapshot();
 
         // First sample of a segment: the clock as StepClock::advance has it.
         double p = s.position;
@@ -412,20 +580,21 @@ void GateEngine::loop(const GateParams& params, double position, double incremen
         g.scaleR = g.odd ? steps.scale[pair + right + 1] : steps.scale[pair + right];
         g.offsetR = g.odd ? steps.offset[pair + right + 1] : steps.offset[pair + right];
         g.version = steps.version;
-        segmentFor<Sample, Linked, SteadyAdjust>(steps.kind[sL], steps.kind[sR], s, g, k, params, inputs[0],
+        segmentFor<Sample, Linked, SteadyAdjust>(steps.kind[sL], steps.kind[sR], s, g, k, settings, inputs[0],
                                                  inputs[1], outputs[0], outputs[1]);
     }
 
-    clock.stepPosition = s.position;
-    gainLeft = s.gainL;
-    gainRight = s.gainR;
-    currentMix = s.mix[0];
-    currentAdjust = s.adjust;
+    state.clock.stepPosition = s.position;
+    state.gainLeft = s.gainL;
+    state.gainRight = s.gainR;
+    state.currentMix = s.mix[0];
+    state.currentAdjust = s.adjust;
 }
 
-template void GateEngine::process<float>(const GateParams&, const HostTime&, double, const float* const*,
-                                         float* const*, int32_t);
-template void GateEngine::process<double>(const GateParams&, const HostTime&, double, const double* const*,
-                                          double* const*, int32_t);
+template void GateEngine::process<float>(const HostTime&, double, const float* const*, float* const*, int32_t);
+template void GateEngine::process<double>(const HostTime&, double, const double* const*, double* const*, int32_t);
+template void GateEngine::processPlain<float>(const HostTime&, double, const float* const*, float* const*, int32_t);
+template void GateEngine::processPlain<double>(const HostTime&, double, const double* const*, double* const*,
+                                               int32_t);
 
 } // namespace tessarel::engine

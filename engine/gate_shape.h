@@ -80,9 +80,14 @@ inline double shapeGain(GateKind kind, double p, double a, const AdjustQuotients
     }
 }
 
+inline double targetGain(GateKind kind, double p, double a)
+{
+    return shapeGain<false>(kind, p, a, AdjustQuotients{});
+}
+
 inline double targetGain(int32_t code, double p, double a)
 {
-    return shapeGain<false>(kindOf(code), p, a, AdjustQuotients{});
+    return targetGain(kindOf(code), p, a);
 }
 
 } // namespace tessarel::engine

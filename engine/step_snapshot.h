@@ -1,46 +1,57 @@
 #pragma once
-// The per-sample inputs of the processing loop (gate and tie words, shape,
-// tie mode, "BYPASS", swing split and both step tables) as one coherent copy,
-// taken whenever a parameter change has been published. The loop checks the
-// publication count on every sample, so a change takes effect at the first
-// sample after setParameter has finished with it, and a sample never mixes
-// values of a table rebuild that is still under way with those of another.
+// The per-sample inputs of the processing loop (what each step draws, the
+// swing split and both step tables) as one coherent copy of the settings.
+// The loop compares `changesFinished` with the copy's version on every
+// sample and takes a new copy when it moved, so a change takes effect at
+// the first sample after its setter has finished.
 #include <cstdint>
 
-#include "engine/gate_params.h"
+#include "engine/engine_settings.h"
 #include "engine/gate_shape.h"
 
 namespace tessarel::engine {
 
 struct StepSnapshot {
-    const GateParams* source = nullptr;
-    uint32_t version = 0;
+    uint32_t version = 0; // changesFinished when copied
     double swingSplit = 1.0;
     GateKind kind[kNumSteps]{};
     double scale[kNumSteps]{};
     double offset[kNumSteps]{};
 
-    bool isCurrent(const GateParams& params) const
+    bool isCurrent(const EngineSettings& settings) const
     {
-        return source == &params && params.tablesPublished.load(std::memory_order_relaxed) == version;
+        return settings.changesFinished.load(std::memory_order_relaxed) == version;
     }
 
-    void take(const GateParams& params)
+    // Copies the settings unless a change is under way or begins during the
+    // copy; then the previous copy stays and the caller tries again at its
+    // next sample. Answers whether the copy was taken.
+    bool take(const EngineSettings& settings)
     {
         constexpr auto relaxed = std::memory_order_relaxed;
-        source = &params;
-        version = params.tablesPublished.load(std::memory_order_acquire);
-        swingSplit = params.swingSplit.load(relaxed);
-        const uint32_t gates = params.activeGates.load(relaxed);
-        const uint32_t ties = params.activeTies.load(relaxed);
-        const int32_t fillTies = params.fillTies.load(relaxed);
-        const int32_t shapeShift = params.shapeShift.load(relaxed);
-        const int32_t bypassBits = params.bypassBits.load(relaxed);
+        const uint32_t finished = settings.changesFinished.load(std::memory_order_acquire);
+        const uint32_t begun = settings.changesBegun.load(relaxed);
+        if (begun != finished)
+            return false;
+        StepSnapshot copy;
+        copy.version = finished;
+        copy.swingSplit = settings.swingSplit.load(relaxed);
+        const uint32_t gates = settings.gates.load(relaxed);
+        const uint32_t ties = settings.ties.load(relaxed);
+        const int32_t fillTies = settings.fillTies.load(relaxed);
+        const int32_t shapeShift = settings.shapeShift.load(relaxed);
+        const int32_t bypassBits = settings.bypassBits.load(relaxed);
         for (int s = 0; s < kNumSteps; ++s) {
-            kind[s] = kindOf(stepCode(gates, ties, s, fillTies, shapeShift, bypassBits));
-            scale[s] = params.tables.stepScale[s].load(relaxed);
-            offset[s] = params.tables.stepOffset[s].load(relaxed);
+            copy.kind[s] = kindOf(stepCode(gates, ties, s, fillTies, shapeShift, bypassBits));
+            copy.scale[s] = settings.stepScale[s].load(relaxed);
+            copy.offset[s] = settings.stepOffset[s].load(relaxed);
         }
+        // A change that began during the copy may have been read in part.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (settings.changesBegun.load(relaxed) != begun)
+            return false;
+        *this = copy;
+        return true;
     }
 };
 

@@ -2,23 +2,9 @@
 
 namespace tessarel::engine {
 
-GateParams::GateParams()
+StepTableValues computeStepTables(double x, uint32_t gates, uint32_t ties, bool linked, bool stretchTies)
 {
-    for (int s = 0; s < kNumSteps; ++s) {
-        tables.stepScale[s].store(1.0, std::memory_order_relaxed);
-        tables.stepOffset[s].store(0.0, std::memory_order_relaxed);
-    }
-}
-
-namespace {
-
-struct LocalTables {
-    double scale[kNumSteps];
-    double offset[kNumSteps];
-};
-
-void computeTables(LocalTables& out, double x, uint32_t gates, uint32_t ties, uint8_t flags)
-{
+    StepTableValues out;
     const double lenEven = x;
     const double lenOdd = 2.0 - x;
     const double invEven = 1.0 / x;
@@ -27,8 +13,8 @@ void computeTables(LocalTables& out, double x, uint32_t gates, uint32_t ties, ui
         out.offset[s] = 0.0;
         out.scale[s] = (s & 1) == 0 ? invEven : invOdd;
     }
-    if ((flags & kFlagStretch) == 0)
-        return;
+    if (!stretchTies)
+        return out;
 
     const uint32_t mask = ties & gates;
     auto len = [&](int k) { return (k & 1) == 0 ? lenEven : lenOdd; };
@@ -62,38 +48,13 @@ void computeTables(LocalTables& out, double x, uint32_t gates, uint32_t ties, ui
         if (runStart >= 0)
             writeRun(runStart, last, sum);
     };
-    if ((flags & kFlagLink) != 0) {
+    if (linked) {
         scanRange(0, 31);
     } else {
         scanRange(0, 15);
         scanRange(16, 31);
     }
-}
-
-} // namespace
-
-void rebuildStepTables(GateParams& params, double swingSplit)
-{
-    // The tables are a pure function of their inputs. Compute them aside and
-    // store each entry once, so a reader never sees an intermediate value;
-    // if another thread changed an input meanwhile, compute again from the
-    // newer inputs (the last rebuild to finish then holds the newest tables).
-    double x = swingSplit;
-    for (;;) {
-        const uint32_t version = params.tableInputsVersion.load(std::memory_order_acquire);
-        LocalTables local;
-        computeTables(local, x, params.activeGates.load(std::memory_order_relaxed),
-                      params.activeTies.load(std::memory_order_relaxed),
-                      params.activeFlags.load(std::memory_order_relaxed));
-        for (int s = 0; s < kNumSteps; ++s) {
-            params.tables.stepScale[s].store(local.scale[s], std::memory_order_relaxed);
-            params.tables.stepOffset[s].store(local.offset[s], std::memory_order_relaxed);
-        }
-        params.tablesPublished.fetch_add(1, std::memory_order_release);
-        if (params.tableInputsVersion.load(std::memory_order_acquire) == version)
-            return;
-        x = params.swingSplit.load(std::memory_order_relaxed);
-    }
+    return out;
 }
 
 } // namespace tessarel::engine

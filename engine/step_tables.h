@@ -1,21 +1,21 @@
 #pragma once
-#include "engine/gate_params.h"
+// The step tables: per step, the factor and offset that turn the time in a
+// step into its phase (swing lengths, and one shared phase across a tied run
+// in "STRETCH"). A pure function of its inputs.
+#include <cstdint>
 
 namespace tessarel::engine {
 
-// Rebuilds both step tables from the working copy (gates, ties, Link and
-// TiedMode bits) and the given swing split, then publishes (tablesPublished):
-// the audio loop re-reads its per-sample inputs only then, so every change of
-// a per-sample input must end with a call of this (setParameter does). Safe
-// to call from several threads at once; the tables end up matching the
-// newest inputs.
-void rebuildStepTables(GateParams& params, double swingSplit);
+constexpr int kNumSteps = 32;
 
-// Tells concurrent rebuilds that an input of the tables changed; call after
-// storing a new gate word, tie word, flag byte or swing split.
-inline void markTableInputsChanged(GateParams& params)
-{
-    params.tableInputsVersion.fetch_add(1, std::memory_order_acq_rel);
-}
+struct StepTableValues {
+    double scale[kNumSteps];
+    double offset[kNumSteps];
+};
+
+// `swingSplit` is the length of the even step of each pair (0 < split < 2);
+// runs of gated and tied steps are searched over all 32 steps when linked,
+// over each channel's 16 otherwise, and stretched only with `stretchTies`.
+StepTableValues computeStepTables(double swingSplit, uint32_t gates, uint32_t ties, bool linked, bool stretchTies);
 
 } // namespace tessarel::engine

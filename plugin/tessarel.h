@@ -56,7 +56,7 @@ public:
     EffectCore& effectCore() { return core; }
     const EffectCore& effectCore() const { return core; }
     const ProgramBank& programBank() const { return core.programBank(); }
-    const engine::GateParams& gateParams() const { return core.gateEngine().gateParams(); }
+    engine::EngineView engineView() const { return core.gateEngine().view(); }
 
     // MIDI learn, as the editor drives it (user-interface thread).
     int32_t getLearnMode() const { return core.learnMode() ? 1 : 0; }

@@ -1,39 +1,32 @@
-// Swing split and the step tables as setParameter leaves them.
+// The step tables as the engine's setters leave them, and what the setters
+// make of values outside their ranges.
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <cmath>
+#include <limits>
 
-#include "engine/step_tables.h"
-#include "plugin/tessarel.h"
+#include "engine/gate_engine.h"
 
-using tessarel::Tessarel;
 using namespace tessarel::engine;
 
 namespace {
 
 constexpr double kOdd = 2.0 - 1.01; // the odd step at neutral swing
-
-intptr_t VSTCALLBACK quietHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
-{
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 struct StepTablesTest : ::testing::Test {
-    std::unique_ptr<Tessarel> effect = std::make_unique<Tessarel>(quietHost);
-    const GateParams& params() const { return effect->gateParams(); }
-    double scale(int s) const { return params().tables.stepScale[s].load(); }
-    double offset(int s) const { return params().tables.stepOffset[s].load(); }
+    GateEngine engine;
+    double scale(int s) const { return engine.view().tables.scale[s]; }
+    double offset(int s) const { return engine.view().tables.offset[s]; }
 
     // Linked or stereo, FILL or STRETCH, neutral swing, the given bits.
     void pattern(bool linked, bool stretch, uint32_t gates, uint32_t ties)
     {
-        effect->setParameter(5, linked ? 1.0f : 0.0f);
-        effect->setParameter(6, stretch ? 1.0f : 0.0f);
-        effect->setParameter(2, 0.5f);
-        for (int s = 0; s < 32; ++s) {
-            effect->setParameter(7 + s, (gates >> s) & 1u ? 1.0f : 0.0f);
-            effect->setParameter(39 + s, (ties >> s) & 1u ? 1.0f : 0.0f);
-        }
+        engine.setLinked(linked);
+        engine.setStretchTies(stretch);
+        engine.setSwingSplit(1.01);
+        engine.setGates(gates);
+        engine.setTies(ties);
     }
     void expectPlain(int s) const
     {
@@ -44,14 +37,19 @@ struct StepTablesTest : ::testing::Test {
 
 } // namespace
 
-TEST_F(StepTablesTest, SwingSplitOfSwingSettings)
+TEST_F(StepTablesTest, BeforeAnySettingEveryStepIsOneUnit)
 {
-    const std::pair<float, double> cases[] = {
-        {0.0f, 0.030000000000000027}, {0.25f, 0.765}, {0.5f, 1.01}, {0.75f, 1.255}, {1.0f, 1.99}};
-    for (const auto& [v, split] : cases) {
-        effect->setParameter(2, v);
-        EXPECT_EQ(params().swingSplit.load(), split) << v;
-        effect->setParameter(6, 0.0f);
+    for (int s = 0; s < kNumSteps; ++s) {
+        EXPECT_EQ(scale(s), 1.0) << s;
+        EXPECT_EQ(offset(s), 0.0) << s;
+    }
+}
+
+TEST_F(StepTablesTest, SwingSplitSetsThePairLengths)
+{
+    for (const double split : {0.030000000000000027, 0.765, 1.01, 1.255, 1.99}) {
+        engine.setSwingSplit(split);
+        EXPECT_EQ(engine.view().swingSplit, split);
         EXPECT_EQ(scale(0), 1.0 / split);
         EXPECT_EQ(scale(1), 1.0 / (2.0 - split));
     }
@@ -67,7 +65,7 @@ TEST_F(StepTablesTest, StretchedRunOfThreeSteps)
     EXPECT_EQ(offset(4), 0.6644518272425249);
     for (int s : {0, 1, 5, 6, 31})
         expectPlain(s);
-    pattern(true, false, 0xFFFFFFFFu, 0b11100u); // FILL: plain
+    engine.setStretchTies(false); // FILL: plain
     for (int s = 0; s < 32; ++s)
         expectPlain(s);
 }
@@ -80,7 +78,7 @@ TEST_F(StepTablesTest, RunsStopAtTheChannelBoundaryInStereo)
     EXPECT_EQ(offset(16), 0.0);
     EXPECT_EQ(scale(16), 1.0 / 2.0);
     EXPECT_EQ(offset(17), 1.01 * 0.5);
-    pattern(true, true, 0xFFFFFFFFu, bits);
+    engine.setLinked(true);
     const double run = ((1.01 + kOdd) + 1.01) + kOdd;
     EXPECT_EQ(scale(14), 1.0 / run);
     EXPECT_EQ(offset(16), (1.01 + kOdd) * (1.0 / run));
@@ -101,8 +99,37 @@ TEST_F(StepTablesTest, WholePatternTied)
     pattern(true, true, 0xFFFFFFFFu, 0xFFFFFFFFu);
     for (int s = 0; s < 32; ++s)
         EXPECT_EQ(scale(s), 0.03125) << s;
-    pattern(false, true, 0xFFFFFFFFu, 0xFFFFFFFFu);
+    engine.setLinked(false);
     for (int s = 0; s < 32; ++s)
         EXPECT_EQ(scale(s), 1.0 / 16.0) << s;
     EXPECT_EQ(offset(16), 0.0);
+}
+
+TEST_F(StepTablesTest, SettersClampWhatTheyAreGiven)
+{
+    struct SplitCase {
+        double given, kept;
+    };
+    for (const SplitCase c : {SplitCase{kNaN, 1.01}, {0.0, 0.03}, {-1.0, 0.03}, {2.0, 1.99}, {1e300, 1.99},
+                              {-std::numeric_limits<double>::infinity(), 0.03}}) {
+        engine.setSwingSplit(c.given);
+        EXPECT_EQ(engine.view().swingSplit, c.kept) << c.given;
+        EXPECT_TRUE(std::isfinite(scale(1))) << c.given;
+    }
+    engine.setRate(-3);
+    EXPECT_TRUE(engine.view().bypass);
+    EXPECT_EQ(engine.view().stepsPerQuarter, 1.0);
+    engine.setRate(99);
+    EXPECT_FALSE(engine.view().bypass);
+    EXPECT_EQ(engine.view().stepsPerQuarter, 32.0);
+    engine.setShape(7);
+    EXPECT_EQ(engine.view().shape, 2);
+    engine.setShape(-1);
+    EXPECT_EQ(engine.view().shape, 0);
+    for (const auto& [given, kept] : {std::pair{2.0f, 1.0f}, {-0.5f, 0.0f}, {std::nanf(""), 0.0f}, {0.25f, 0.25f}}) {
+        engine.setMix(given);
+        engine.setAdjust(given);
+        EXPECT_EQ(engine.view().mix, kept) << given;
+        EXPECT_EQ(engine.view().adjust, kept) << given;
+    }
 }

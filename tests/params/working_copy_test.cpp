@@ -1,5 +1,5 @@
-// The working copy and the derived engine values that every parameter change
-// keeps in line with the current program, and the editor notification.
+// The engine's settings that every parameter change keeps in line with the
+// current program, and the editor notification.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,34 +11,12 @@
 #include <vector>
 
 #include "plugin/tessarel.h"
+#include "tests/support/quiet_host.h"
 
 namespace {
 
-intptr_t VSTCALLBACK quietHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
-{
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
+using tessarel::testing::quietHost;
 
-// Keeps the per-user controller file of the machine's user out of the tests.
-class PrivateConfigFolder : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        folder = std::filesystem::temp_directory_path() / ("tessarel-params-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-#if defined(_WIN32)
-        // The file lies in the application-data folder, which no variable
-        // moves; the Windows test runs use a throwaway Wine prefix.
-#else
-        setenv("HOME", folder.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-#endif
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-    std::filesystem::path folder;
-};
-
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new PrivateConfigFolder);
 
 struct Notification {
     int32_t index;
@@ -54,8 +32,8 @@ public:
 
 struct WorkingCopy : ::testing::Test {
     std::unique_ptr<tessarel::Tessarel> effect = std::make_unique<tessarel::Tessarel>(quietHost);
-    const tessarel::engine::GateParams& gate() const { return effect->gateParams(); }
     const tessarel::WorkingCopy& working() const { return effect->effectCore().workingCopy(); }
+    tessarel::engine::EngineView engine() const { return effect->engineView(); }
     const tessarel::GateProgram& record() const
     {
         return effect->programBank().programs[effect->getProgram()];
@@ -75,8 +53,16 @@ TEST_F(WorkingCopy, EqualsTheCurrentRecordAfterEveryProgramChange)
         EXPECT_EQ(working().mix.load(), r.mix) << p;
         EXPECT_EQ(working().swing.load(), r.swing) << p;
         EXPECT_EQ(working().adjust.load(), r.adjust) << p;
-        EXPECT_EQ(gate().fillTies.load(), (r.flags & 0x80) ? 0 : 1) << p;
-        EXPECT_EQ(gate().shapeShift.load(), 2 * ((r.flags >> 4) & 3)) << p;
+        const tessarel::engine::EngineView e = engine();
+        EXPECT_EQ(e.gates, r.gates) << p;
+        EXPECT_EQ(e.ties, r.ties) << p;
+        EXPECT_EQ(e.linked, (r.flags & 0x40) != 0) << p;
+        EXPECT_EQ(e.fillTies, (r.flags & 0x80) == 0) << p;
+        EXPECT_EQ(e.shape, (r.flags >> 4) & 3) << p;
+        EXPECT_EQ(e.mix, r.mix) << p;
+        EXPECT_EQ(e.adjust, r.adjust) << p;
+        const double d = static_cast<double>(2.0f * r.swing) - 1.0;
+        EXPECT_EQ(e.swingSplit, (d > 0.0 ? d * d : -(d * d)) * 0.98 + 1.01) << p;
     }
 }
 
@@ -85,8 +71,8 @@ TEST_F(WorkingCopy, RateSetsStepsPerQuarterAndBypass)
     const double table[13] = {1.0, 0.75, 1.0, 1.5, 2.0, 3.0, 4.0, 6.0, 8.0, 12.0, 16.0, 24.0, 32.0};
     for (int r = 0; r < 13; ++r) {
         effect->setParameter(tessarel::kParamRate, static_cast<float>(r) / 12.0f);
-        EXPECT_EQ(gate().stepsPerQuarter.load(), table[r]) << r;
-        EXPECT_EQ(gate().bypassBits.load(), r == 0 ? 32 : 0) << r;
+        EXPECT_EQ(engine().stepsPerQuarter, table[r]) << r;
+        EXPECT_EQ(engine().bypass, r == 0) << r;
         EXPECT_EQ(record().flags & 0x0F, (r / 2) | (r % 2 ? 0x08 : 0)) << r;
     }
 }
@@ -97,7 +83,7 @@ TEST_F(WorkingCopy, SwingSplitFromTheSwingValue)
         {0.0f, 0.030000000000000027}, {0.25f, 0.765}, {0.5f, 1.01}, {0.75f, 1.255}, {1.0f, 1.99}};
     for (const auto& [v, split] : cases) {
         effect->setParameter(tessarel::kParamSwing, v);
-        EXPECT_EQ(gate().swingSplit.load(), split) << v;
+        EXPECT_EQ(engine().swingSplit, split) << v;
     }
 }
 
@@ -111,15 +97,16 @@ TEST_F(WorkingCopy, StepTablesFollowEveryParameterChange)
         effect->setParameter(tessarel::kParamFirstTie + s, s >= 2 && s <= 4 ? 1.0f : 0.0f);
     }
     effect->setParameter(tessarel::kParamTiedMode, 1.0f);
-    const auto& t = gate().tables;
-    EXPECT_EQ(t.stepScale[3].load(), 0.33222591362126247);
-    EXPECT_EQ(t.stepOffset[3].load(), 0.3355481727574751);
-    EXPECT_EQ(t.stepOffset[4].load(), 0.6644518272425249);
-    EXPECT_EQ(t.stepScale[5].load(), 1.0 / 0.99);
+    auto t = engine().tables;
+    EXPECT_EQ(t.scale[3], 0.33222591362126247);
+    EXPECT_EQ(t.offset[3], 0.3355481727574751);
+    EXPECT_EQ(t.offset[4], 0.6644518272425249);
+    EXPECT_EQ(t.scale[5], 1.0 / 0.99);
 
     effect->setParameter(tessarel::kParamTiedMode, 0.0f);
-    EXPECT_EQ(t.stepScale[3].load(), 1.0 / 0.99);
-    EXPECT_EQ(t.stepOffset[3].load(), 0.0);
+    t = engine().tables;
+    EXPECT_EQ(t.scale[3], 1.0 / 0.99);
+    EXPECT_EQ(t.offset[3], 0.0);
 }
 
 TEST_F(WorkingCopy, EditorHearsAcceptedChangesWithTheClampedValue)
@@ -155,5 +142,5 @@ TEST_F(WorkingCopy, SettingOneStepChangesOnlyItsBit)
     const uint32_t gates = record().gates;
     effect->setParameter(16, 1.0f - effect->getParameter(16));
     EXPECT_EQ(record().gates ^ gates, 1u << 9);
-    EXPECT_EQ(gate().activeGates.load() ^ gates, 1u << 9);
+    EXPECT_EQ(engine().gates ^ gates, 1u << 9);
 }

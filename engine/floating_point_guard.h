@@ -1,0 +1,102 @@
+#pragma once
+// The floating-point mode of one processing call: flush-to-zero and
+// denormals-are-zero, every exception masked and rounding to nearest, then
+// the caller's mode again, exactly as it was (control bits and flags).
+//
+// A gate held closed lets the smoothed gain decay into the denormal range,
+// where it can get stuck at the smallest denormal and every operation on it
+// becomes many times slower. Some hosts run their audio thread with
+// exceptions unmasked, and the loop divides by zero on purpose where the
+// quotient is never used (Adjust exactly 0 or 1). The x87 unit is used by no
+// code of ours on x86-64, but a C library's functions (exp in MinGW's) may.
+#include <cstdint>
+
+#if defined(__SSE2__) || defined(_M_X64) || defined(__x86_64__)
+#include <xmmintrin.h>
+#define TESSAREL_HAS_MXCSR 1
+#else
+#define TESSAREL_HAS_MXCSR 0
+#include <cfenv>
+#endif
+
+namespace tessarel::engine {
+
+#if TESSAREL_HAS_MXCSR
+namespace mxcsr {
+constexpr unsigned kExceptionFlags = 0x003Fu;
+constexpr unsigned kExceptionMasks = 0x1F80u;
+constexpr unsigned kDenormalsAreZero = 0x0040u;
+constexpr unsigned kFlushToZero = 0x8000u;
+constexpr unsigned kRounding = 0x6000u; // 00: to nearest
+// The bits the processing needs, all of them set but the rounding.
+constexpr unsigned kProcessing = kExceptionMasks | kDenormalsAreZero | kFlushToZero;
+} // namespace mxcsr
+
+namespace x87 {
+constexpr uint16_t kExceptionMasks = 0x003Fu;
+constexpr uint16_t kRounding = 0x0C00u; // 00: to nearest
+
+inline uint16_t controlWord()
+{
+    uint16_t cw;
+    __asm__ volatile("fnstcw %0" : "=m"(cw));
+    return cw;
+}
+} // namespace x87
+#endif
+
+class ScopedFloatingPointMode {
+public:
+#if TESSAREL_HAS_MXCSR
+    // Most hosts have every exception masked, and many have both denormal
+    // modes on already: the registers are then left alone (writing MXCSR
+    // stalls the pipeline).
+    ScopedFloatingPointMode() noexcept : savedCsr_(_mm_getcsr())
+    {
+        changeCsr_ = (savedCsr_ & (mxcsr::kProcessing | mxcsr::kRounding)) != mxcsr::kProcessing;
+        if (changeCsr_)
+            _mm_setcsr((savedCsr_ & ~mxcsr::kRounding) | mxcsr::kProcessing);
+        const uint16_t cw = x87::controlWord();
+        changeX87_ = (cw & (x87::kExceptionMasks | x87::kRounding)) != x87::kExceptionMasks;
+        if (changeX87_) {
+            // fnstenv saves control, status and tag words and masks every
+            // exception; fldenv at the end restores all of them, so no flag
+            // raised here can trap in the caller's next x87 instruction.
+            __asm__ volatile("fnstenv %0" : "=m"(savedX87_) : : "memory");
+            const uint16_t masked = static_cast<uint16_t>((cw | x87::kExceptionMasks) & ~x87::kRounding);
+            __asm__ volatile("fldcw %0" : : "m"(masked) : "memory");
+        }
+    }
+    ~ScopedFloatingPointMode()
+    {
+        if (changeX87_)
+            __asm__ volatile("fldenv %0" : : "m"(savedX87_) : "memory");
+        if (changeCsr_)
+            _mm_setcsr(savedCsr_);
+    }
+
+private:
+    struct X87Environment {
+        uint32_t words[7]; // the 28-byte protected-mode layout
+    };
+    unsigned savedCsr_;
+    bool changeCsr_;
+    bool changeX87_;
+    X87Environment savedX87_;
+#else
+    // Elsewhere: every exception masked and the flags cleared for the call,
+    // then the caller's environment again; the denormal modes stay the
+    // caller's.
+    ScopedFloatingPointMode() noexcept { std::feholdexcept(&saved_); }
+    ~ScopedFloatingPointMode() { std::fesetenv(&saved_); }
+
+private:
+    std::fenv_t saved_;
+#endif
+
+public:
+    ScopedFloatingPointMode(const ScopedFloatingPointMode&) = delete;
+    ScopedFloatingPointMode& operator=(const ScopedFloatingPointMode&) = delete;
+};
+
+} // namespace tessarel::engine
