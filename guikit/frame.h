@@ -97,8 +97,8 @@ public:
     // it (no display, a parent that does not exist); such a frame is closed
     // again at once by its editor.
     bool hasWindow() const { return window != nullptr; }
-    bool isOffscreen() const { return window->isOffscreen(); }
-    uintptr_t getSystemWindow() const { return window->nativeHandle(); }
+    bool isOffscreen() const { return window != nullptr && window->isOffscreen(); }
+    uintptr_t getSystemWindow() const { return window != nullptr ? window->nativeHandle() : 0; }
 
     // Input entry points, in logical window coordinates: the platform
     // window's input reaches them through a converter, and tests may call

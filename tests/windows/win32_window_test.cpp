@@ -312,10 +312,16 @@ TEST_F(Win32Window, TheWindowClassGoesWithTheLastWindow)
     EXPECT_FALSE(GetClassInfoExW(GetModuleHandleW(nullptr), className, &info));
 }
 
-TEST(Win32WindowParent, ANonWindowParentGivesAnOffscreenFrame)
+// A parent handle that names no window: no window at all (the editor then
+// tells the host it has none), and the frame stays safe to use and delete.
+TEST(Win32WindowParent, ANonWindowParentGivesNoWindow)
 {
     CFrame frame(CRect(0, 0, 20, 20), reinterpret_cast<void*>(static_cast<uintptr_t>(0x1234)), nullptr);
-    EXPECT_TRUE(frame.isOffscreen());
+    EXPECT_FALSE(frame.hasWindow());
+    EXPECT_FALSE(frame.isOffscreen());
+    EXPECT_EQ(frame.getSystemWindow(), 0u);
+    frame.idle();
+    frame.setScale(tessarel::gui::UiScale::fromStep(2));
 }
 
 } // namespace
