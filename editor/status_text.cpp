@@ -4,6 +4,7 @@
 
 #include "editor/control_tags.h"
 #include "params/parameter_table.h"
+#include "tessarel/version.h"
 
 namespace tessarel::editor {
 
@@ -12,7 +13,7 @@ namespace {
 // The status line's own words for the shapes (the host's are shorter).
 const char* const kShapeTexts[3] = {"SHAPE:GATE", "SHAPE:RAMP", "SHAPE:TRAPEZOID"};
 
-constexpr const char* kProductText = "TESSAREL 4.0";
+constexpr const char* kProductText = "TESSAREL " TESSAREL_VERSION_SHORT_STRING;
 
 } // namespace
 

@@ -99,6 +99,7 @@ public:
     bool hasWindow() const { return window != nullptr; }
     bool isOffscreen() const { return window != nullptr && window->isOffscreen(); }
     uintptr_t getSystemWindow() const { return window != nullptr ? window->nativeHandle() : 0; }
+    int getEventDescriptor() const { return window != nullptr ? window->eventDescriptor() : -1; }
 
     // Input entry points, in logical window coordinates: the platform
     // window's input reaches them through a converter, and tests may call

@@ -70,6 +70,8 @@ public:
     virtual void onBackgroundMouseDown(const CPoint& where, CButtonState buttons) {}
 
     CFrame* getFrame() const { return frame; }
+    // The open window's input descriptor (see PlatformWindow), or -1.
+    int eventDescriptor() const { return frame != nullptr ? frame->getEventDescriptor() : -1; }
 
     // A host's scale hint (VST2 'PreS'/'AeCs' vendor call, LV2
     // ui:scaleFactor, CLAP gui.set_scale); any positive value, rounded to

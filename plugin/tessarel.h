@@ -7,11 +7,12 @@
 #include "plugin/core/core_edit_controller.h"
 #include "plugin/core/effect_core.h"
 #include "plugin/vst/audio_effect.h"
+#include "tessarel/version.h"
 
 namespace tessarel {
 
 constexpr int32_t kUniqueId = fourCharCode("Tsrl");
-constexpr int32_t kVendorVersion = 4000;
+constexpr int32_t kVendorVersion = TESSAREL_VENDOR_VERSION;
 constexpr const char* kEffectName = "Tessarel";
 constexpr const char* kVendorName = "Velmora Audio";
 

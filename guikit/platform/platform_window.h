@@ -84,6 +84,9 @@ public:
     // The system's window (an XID or HWND as an integer); 0 offscreen.
     virtual uintptr_t nativeHandle() const = 0;
     virtual bool isOffscreen() const { return false; }
+    // A file descriptor that turns readable when input is pending (X11:
+    // the display connection), for hosts that watch it; -1 if none.
+    virtual int eventDescriptor() const { return -1; }
 };
 
 // Creates the window for `parent` (the host's window handle as given to

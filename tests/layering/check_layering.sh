@@ -22,6 +22,9 @@ declare -A allowed=(
   [editor]="editor/ controls/ guikit/ params/ plugin/vst/"
 )
 
+# The generated version header includes nothing: any folder may use it.
+everywhere="tessarel/version.h"
+
 owner() { # the table row of a file's folder, or nothing
   local dir=$1
   while [ -n "$dir" ] && [ "$dir" != "." ]; do
@@ -36,7 +39,7 @@ while IFS= read -r file; do
   [ -n "$row" ] || continue
   while IFS= read -r header; do
     ok=0
-    for prefix in ${allowed[$row]}; do
+    for prefix in ${allowed[$row]} $everywhere; do
       case "$header" in "$prefix"*) ok=1; break ;; esac
     done
     if [ $ok = 0 ]; then

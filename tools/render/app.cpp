@@ -8,6 +8,7 @@
 #include <iostream>
 #include <memory>
 
+#include "tessarel/version.h"
 #include "tools/render/audio_file.h"
 #include "tools/render/demo_source.h"
 #include "tools/render/info.h"
@@ -29,7 +30,7 @@ namespace tessarel::render {
 namespace {
 
 constexpr const char* kProgram = "tessarel-render";
-constexpr const char* kVersion = "4.0.0";
+constexpr const char* kVersion = TESSAREL_VERSION_STRING;
 constexpr double kInspectSampleRate = 44100.0;
 
 bool sameFile(const std::string& a, const std::string& b)
@@ -213,11 +214,16 @@ std::string defaultPluginPath()
     char exe[PATH_MAX + 1] = {};
     const ssize_t n = readlink("/proc/self/exe", exe, PATH_MAX);
     const std::string folder = n > 0 ? folderOf(std::string(exe, static_cast<size_t>(n))) : std::string(".");
-    const std::string path = folder + "/Tessarel.so";
-    if (access(path.c_str(), F_OK) != 0)
-        throw RenderError("cannot find Tessarel.so beside tessarel-render (in " + folder +
-                          "); build it with scripts/build.sh, or give --plugin PATH");
-    return path;
+    // Beside it in a build folder; in ../vst in the release archive; in
+    // ../lib/vst when installed as /usr/bin/tessarel-render.
+    const std::string parent = folderOf(folder);
+    for (const std::string& path :
+         {folder + "/Tessarel.so", parent + "/vst/Tessarel.so", parent + "/lib/vst/Tessarel.so"}) {
+        if (access(path.c_str(), F_OK) == 0)
+            return path;
+    }
+    throw RenderError("cannot find Tessarel.so beside tessarel-render (in " + folder + "), nor in " + parent +
+                      "/vst or " + parent + "/lib/vst; build it with scripts/build.sh, or give --plugin PATH");
 }
 
 int runApp(const std::vector<std::string>& args)

@@ -154,7 +154,7 @@ Demo source (--demo)
   --sample-rate HZ     sample rate (default 44100)
 Plug-in
   --plugin PATH        another VST 2.4 plug-in (default: Tessarel.so beside
-                       this program)
+                       this program, or in ../vst or ../lib/vst)
   --info               identity, channels, unique ID, flags
   --list-programs      program numbers and names
   --list-params        index, name, value, display text and label
