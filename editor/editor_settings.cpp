@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "params/file_replacement.h"
 #include "params/user_folder.h"
 
 namespace tessarel {
@@ -90,23 +91,8 @@ bool writeEditorSettings(const EditorSettings& settings)
     std::filesystem::path folder;
     if (!platform::userFolder(folder))
         return false;
-    std::filesystem::path target;
-    unsigned permissions = 0;
-    if (!platform::resolveSaveTarget(folder / kFileName, target, permissions))
-        return false;
-    // Made beside the file it replaces (or where a link there leads), so that
-    // the rename stays on one file system; as the controller file is saved.
     const std::string text = formatEditorSettings(settings);
-    std::filesystem::path tempFile;
-    std::FILE* file = platform::createTempFile(target.parent_path(), permissions, tempFile);
-    if (file == nullptr)
-        return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const bool closed = platform::closeDurably(file);
-    if (written && closed && platform::replaceFile(tempFile, target))
-        return true;
-    platform::removeFile(tempFile);
-    return false;
+    return replaceFileContents(folder / kFileName, text.data(), text.size());
 }
 
 } // namespace tessarel
