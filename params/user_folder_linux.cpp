@@ -90,7 +90,10 @@ bool resolveSaveTarget(const std::filesystem::path& file, std::filesystem::path&
 std::FILE* createTempFile(const std::filesystem::path& target, unsigned permissions,
                           std::filesystem::path& tempFile)
 {
-    std::string name = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string hidden = ".";
+    hidden += target.filename().string();
+    hidden += ".XXXXXX";
+    std::string name = (target.parent_path() / hidden).string();
     const int fd = ::mkstemp(name.data());
     if (fd < 0)
         return nullptr;
