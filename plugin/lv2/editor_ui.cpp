@@ -23,6 +23,8 @@ EditorUi::EditorUi(const UiHost& uiHost) : host(uiHost), urids(*uiHost.map)
     for (float& value : values)
         value = 0.0f;
     editor = std::make_unique<TessarelEditor>(*this);
+    editor->setHostScale(host.scaleFactor); // 0: no hint, the desktop decides
+    editor->setWindowResizer(this);
 }
 
 EditorUi::~EditorUi()
@@ -33,15 +35,22 @@ EditorUi::~EditorUi()
 
 bool EditorUi::open()
 {
-    // HiDPI: host.scaleFactor is the host's hint; it reaches the editor here
-    // once the editor takes a host scale.
     if (!editor->open(host.parent) || !editor->isOpen())
         return false;
-    if (host.resize != nullptr && host.resize->ui_resize != nullptr)
-        host.resize->ui_resize(host.resize->handle, TessarelEditor::kWidth, TessarelEditor::kHeight);
+    // The window's real size (720 x 90 times the scale in use).
+    ERect* rect = nullptr;
+    if (editor->getRect(&rect) && rect != nullptr)
+        resizeWindow(rect->right - rect->left, rect->bottom - rect->top);
     // Ask the DSP for what ports do not carry.
     sendMessage(urids.uiOpened, [] { return true; });
     return true;
+}
+
+bool EditorUi::resizeWindow(int32_t width, int32_t height)
+{
+    if (host.resize == nullptr || host.resize->ui_resize == nullptr)
+        return true; // a host without ui:resize sizes its window from ours
+    return host.resize->ui_resize(host.resize->handle, width, height) == 0;
 }
 
 LV2UI_Widget EditorUi::widget() const

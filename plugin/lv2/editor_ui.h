@@ -12,6 +12,7 @@
 #include <lv2/urid/urid.h>
 
 #include "editor/edit_controller.h"
+#include "guikit/gui_editor.h"
 #include "params/gate_program.h"
 #include "params/parameter_ids.h"
 #include "plugin/lv2/urids.h"
@@ -29,10 +30,10 @@ struct UiHost {
     void* parent = nullptr;               // ui:parent, the host's X11 window
     const LV2UI_Resize* resize = nullptr; // optional
     const LV2UI_Touch* touch = nullptr;   // optional: edit gestures
-    float scaleFactor = 1.0f;             // ui:scaleFactor from the options, 1 without one
+    float scaleFactor = 0.0f;             // ui:scaleFactor from the options, 0 without one
 };
 
-class EditorUi final : public EditController {
+class EditorUi final : public EditController, private AEffGUIEditor::WindowResizer {
 public:
     explicit EditorUi(const UiHost& host);
     ~EditorUi() override; // closes the window
@@ -57,6 +58,8 @@ public:
     void getProgramName(char* name) override;
 
 private:
+    // A scale change while open: the host is asked for the new size first.
+    bool resizeWindow(int32_t width, int32_t height) override;
     void receiveMessage(const LV2_Atom& atom);
     // The effect took `value` for parameter `index`: mirror it and show it.
     void mirror(int32_t index, float value);

@@ -15,19 +15,21 @@ namespace tessarel::lv2 {
 
 namespace {
 
+// The host's ui:scaleFactor, or 0 (no hint) when it gives none or an
+// unusable one.
 float scaleFactorOf(const LV2_Options_Option* options, const LV2_URID_Map& map)
 {
     if (options == nullptr)
-        return 1.0f;
+        return 0.0f;
     const LV2_URID key = map.map(map.handle, LV2_UI__scaleFactor);
     const LV2_URID floatType = map.map(map.handle, LV2_ATOM__Float);
     for (const LV2_Options_Option* o = options; o->key != 0 || o->value != nullptr; ++o) {
         if (o->key == key && o->type == floatType && o->size == sizeof(float) && o->value != nullptr) {
             const float scale = *static_cast<const float*>(o->value);
-            return scale >= 0.5f && scale <= 8.0f ? scale : 1.0f;
+            return scale >= 0.5f && scale <= 8.0f ? scale : 0.0f;
         }
     }
-    return 1.0f;
+    return 0.0f;
 }
 
 EditorUi* uiOf(LV2UI_Handle handle)

@@ -110,7 +110,7 @@ public:
                       return 0;
                   }};
         resizeFeature = {LV2_UI__resize, &resize};
-        scale = 1.0f;
+        scale = scaleHint;
         options[0] = {LV2_OPTIONS_INSTANCE, 0, urids().map(LV2_UI__scaleFactor), sizeof scale,
                       urids().map(LV2_ATOM__Float), &scale};
         options[1] = {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr};
@@ -169,6 +169,7 @@ public:
     const LV2UI_Idle_Interface* idleInterface = nullptr;
     std::vector<Write> writes;
     std::pair<int, int> requested{0, 0};
+    float scaleHint = 1.0f; // the ui:scaleFactor the host passes
 
 private:
     static void writeFunction(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t protocol,
@@ -252,6 +253,20 @@ TEST_F(Lv2Ui, EmbedsInTheParentAsksForItsSizeAndAsksTheDspForWhatPortsCannotCarr
     }));
     EXPECT_EQ(attributes.width, kWidth);
     EXPECT_EQ(attributes.height, kHeight);
+}
+
+TEST_F(Lv2Ui, TheHostsScaleFactorSizesTheWindowAndTheHostIsAskedForIt)
+{
+    HostedUi ui(x, 0);
+    ui.scaleHint = 2.0f;
+    ASSERT_TRUE(ui.open());
+    EXPECT_EQ(ui.requested, std::make_pair(2 * kWidth, 2 * kHeight));
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(idleUntil([&] { ui.idle(); }, [&] {
+        return XGetWindowAttributes(x, ui.child(), &attributes) != 0 && attributes.map_state == IsViewable;
+    }));
+    EXPECT_EQ(attributes.width, 2 * kWidth);
+    EXPECT_EQ(attributes.height, 2 * kHeight);
 }
 
 TEST_F(Lv2Ui, ClicksWritePortsAndLearnGoesAsMessages)
