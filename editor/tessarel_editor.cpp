@@ -7,6 +7,7 @@
 #include "editor/shape_preview.h"
 #include "editor/status_text.h"
 #include "params/parameter_ids.h"
+#include "resources/picture_ids.h"
 
 namespace tessarel {
 
@@ -21,7 +22,7 @@ public:
     WindowBitmaps()
     {
         for (int32_t id = kFirst; id <= kLast; ++id)
-            if (id != 144)
+            if (id != kUnusedPicture)
                 slots[id - kFirst] = new CBitmap(id);
     }
     ~WindowBitmaps()
@@ -36,8 +37,8 @@ public:
     CBitmap* operator[](int32_t id) const { return slots[id - kFirst]; }
 
 private:
-    static constexpr int32_t kFirst = 128;
-    static constexpr int32_t kLast = 145;
+    static constexpr int32_t kFirst = kFirstPicture;
+    static constexpr int32_t kLast = kLastPicture;
     CBitmap* slots[kLast - kFirst + 1] = {};
 };
 
@@ -128,7 +129,7 @@ bool TessarelEditor::build(void* parentWindow)
     frame = new CFrame(CRect(0, 0, kWidth, kHeight), parentWindow, this);
     if (!frame->hasWindow())
         return false; // the host's window cannot hold ours (no display, a stale parent)
-    frame->setBackground(bitmaps[128]);
+    frame->setBackground(bitmaps[kPicturePanel]);
 
     hoverObserver = new CMouseObserver;
     frame->setMouseObserver(hoverObserver);
@@ -150,42 +151,42 @@ bool TessarelEditor::build(void* parentWindow)
         return add(k);
     };
 
-    statusDisplay = add(new CDisplay(CRect(220, 40, 467, 52), this, kTagStatus, bitmaps[145], kStatusPitch));
-    randomiseButton = add(new CKickButton(CRect(9, 9, 45, 27), this, kTagRandomise, kKickHeight, bitmaps[129]));
-    allGatesOnButton = add(new CKickButton(CRect(9, 27, 45, 45), this, kTagAllGatesOn, kKickHeight, bitmaps[130]));
+    statusDisplay = add(new CDisplay(CRect(220, 40, 467, 52), this, kTagStatus, bitmaps[kPictureStatusFont], kStatusPitch));
+    randomiseButton = add(new CKickButton(CRect(9, 9, 45, 27), this, kTagRandomise, kKickHeight, bitmaps[kPictureRandomiseKey]));
+    allGatesOnButton = add(new CKickButton(CRect(9, 27, 45, 45), this, kTagAllGatesOn, kKickHeight, bitmaps[kPictureAllGatesOnKey]));
     allGatesOffButton =
-        add(new CKickButton(CRect(9, 45, 45, 63), this, kTagAllGatesOff, kKickHeight, bitmaps[131]));
-    allTiesButton = add(new CKickButton(CRect(9, 63, 45, 81), this, kTagAllTies, kKickHeight, bitmaps[132]));
-    mixKnob = knob(CRect(45, 9, 117, 81), kTagMix, bitmaps[133], 55, kKnobFrame, kParamMix, 1.0f);
-    rateKnob = knob(CRect(117, 9, 189, 81), kTagRate, bitmaps[134], 13, kKnobFrame, kParamRate, 0.5f);
+        add(new CKickButton(CRect(9, 45, 45, 63), this, kTagAllGatesOff, kKickHeight, bitmaps[kPictureAllGatesOffKey]));
+    allTiesButton = add(new CKickButton(CRect(9, 63, 45, 81), this, kTagAllTies, kKickHeight, bitmaps[kPictureAllTiesKey]));
+    mixKnob = knob(CRect(45, 9, 117, 81), kTagMix, bitmaps[kPictureMixKnob], 55, kKnobFrame, kParamMix, 1.0f);
+    rateKnob = knob(CRect(117, 9, 189, 81), kTagRate, bitmaps[kPictureRateKnob], 13, kKnobFrame, kParamRate, 0.5f);
 
-    linkButton = new CMovieButton(CRect(189, 18, 207, 54), this, kTagLink, kToggleHeight, bitmaps[135]);
+    linkButton = new CMovieButton(CRect(189, 18, 207, 54), this, kTagLink, kToggleHeight, bitmaps[kPictureLinkKey]);
     linkButton->setValue(e.getParameter(kParamLink));
     add(linkButton);
 
-    stepRows[0] = add(new CRadioButtons(CRect(216, 18, 504, 36), this, kTagGatesLow, bitmaps[136], 0));
-    stepRows[1] = add(new CRadioButtons(CRect(216, 54, 504, 72), this, kTagGatesHigh, bitmaps[136], 0));
-    stepRows[2] = add(new CRadioButtons(CRect(216, 0, 504, 18), this, kTagTiesLow, bitmaps[137], 1));
-    stepRows[3] = add(new CRadioButtons(CRect(216, 72, 504, 90), this, kTagTiesHigh, bitmaps[137], 1));
+    stepRows[0] = add(new CRadioButtons(CRect(216, 18, 504, 36), this, kTagGatesLow, bitmaps[kPictureGateCell], 0));
+    stepRows[1] = add(new CRadioButtons(CRect(216, 54, 504, 72), this, kTagGatesHigh, bitmaps[kPictureGateCell], 0));
+    stepRows[2] = add(new CRadioButtons(CRect(216, 0, 504, 18), this, kTagTiesLow, bitmaps[kPictureTieCells], 1));
+    stepRows[3] = add(new CRadioButtons(CRect(216, 72, 504, 90), this, kTagTiesHigh, bitmaps[kPictureTieCells], 1));
     for (int32_t i = 0; i < kSteps; ++i) {
         stepRows[i / kCellsPerRow]->setStep(i % kCellsPerRow, e.getParameter(kParamFirstGate + i));
         stepRows[2 + i / kCellsPerRow]->setStep(i % kCellsPerRow, e.getParameter(kParamFirstTie + i));
     }
 
-    learnButton = add(new CMovieButton(CRect(468, 36, 504, 54), this, kTagLearn, kKickHeight, bitmaps[138]));
+    learnButton = add(new CMovieButton(CRect(468, 36, 504, 54), this, kTagLearn, kKickHeight, bitmaps[kPictureLearnKey]));
 
-    tiedModeButton = new CMovieButton(CRect(513, 36, 531, 72), this, kTagTiedMode, kToggleHeight, bitmaps[139]);
+    tiedModeButton = new CMovieButton(CRect(513, 36, 531, 72), this, kTagTiedMode, kToggleHeight, bitmaps[kPictureTiedModeKey]);
     tiedModeButton->setValue(e.getParameter(kParamTiedMode));
     add(tiedModeButton);
 
-    swingKnob = knob(CRect(531, 9, 603, 81), kTagSwing, bitmaps[140], 55, kKnobFrame, kParamSwing, 0.5f);
+    swingKnob = knob(CRect(531, 9, 603, 81), kTagSwing, bitmaps[kPictureSwingKnob], 55, kKnobFrame, kParamSwing, 0.5f);
 
-    shapeSwitch = new CVerticalSwitch(CRect(612, 18, 648, 72), this, kTagShape, 3, kShapeHeight, 3, bitmaps[141]);
+    shapeSwitch = new CVerticalSwitch(CRect(612, 18, 648, 72), this, kTagShape, 3, kShapeHeight, 3, bitmaps[kPictureShapeSwitch]);
     shapeSwitch->setValue(e.getParameter(kParamShape));
     add(shapeSwitch);
 
     shapePreview =
-        new CMovieBitmap(CRect(648, 18, 702, 72), this, kTagPreview, kPreviewPictures, kShapeHeight, bitmaps[142]);
+        new CMovieBitmap(CRect(648, 18, 702, 72), this, kTagPreview, kPreviewPictures, kShapeHeight, bitmaps[kPictureShapePreview]);
     shapePreview->setValue(previewValue(e.getParameter(kParamShape), e.getParameter(kParamAdjust)));
     add(shapePreview);
 
@@ -195,7 +196,7 @@ bool TessarelEditor::build(void* parentWindow)
 
     // Lies over the left part of the status line: a click there shows the
     // about view over the whole window.
-    aboutSplash = add(new CSplashScreen(CRect(216, 36, 459, 54), this, kTagSplash, bitmaps[143],
+    aboutSplash = add(new CSplashScreen(CRect(216, 36, 459, 54), this, kTagSplash, bitmaps[kPictureAbout],
                                         CRect(0, 0, kWidth, kHeight), CPoint(0, 0)));
 
     setKnobMode(kLinearMode); // knobs follow vertical mouse movement

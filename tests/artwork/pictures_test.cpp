@@ -9,9 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "resources/picture_ids.h"
 #include "tests/artwork/png_decode.h"
 
 namespace {
+
+using namespace tessarel; // the picture names
 
 using artwork::Image;
 using artwork::kScales;
@@ -27,12 +30,23 @@ struct Layout {
 // Frames of a strip are equally sized pictures side by side (knobs) or one
 // above the other (buttons, cells, switch, preview).
 const Layout layouts[] = {
-    {128, 720, 90, 1, false},  {129, 36, 36, 2, false},    {130, 36, 36, 2, false},
-    {131, 36, 36, 2, false},   {132, 36, 36, 2, false},    {133, 3960, 72, 55, true},
-    {134, 936, 72, 13, true},  {135, 18, 72, 2, false},    {136, 18, 36, 2, false},
-    {137, 288, 36, 2, false},  {138, 36, 36, 2, false},    {139, 18, 72, 2, false},
-    {140, 3960, 72, 55, true}, {141, 36, 162, 3, false},   {142, 54, 5346, 99, false},
-    {143, 720, 72, 1, false},  {145, 192, 192, 1, false},
+    {kPicturePanel, 720, 90, 1, false},
+    {kPictureRandomiseKey, 36, 36, 2, false},
+    {kPictureAllGatesOnKey, 36, 36, 2, false},
+    {kPictureAllGatesOffKey, 36, 36, 2, false},
+    {kPictureAllTiesKey, 36, 36, 2, false},
+    {kPictureMixKnob, 3960, 72, 55, true},
+    {kPictureRateKnob, 936, 72, 13, true},
+    {kPictureLinkKey, 18, 72, 2, false},
+    {kPictureGateCell, 18, 36, 2, false},
+    {kPictureTieCells, 288, 36, 2, false},
+    {kPictureLearnKey, 36, 36, 2, false},
+    {kPictureTiedModeKey, 18, 72, 2, false},
+    {kPictureSwingKnob, 3960, 72, 55, true},
+    {kPictureShapeSwitch, 36, 162, 3, false},
+    {kPictureShapePreview, 54, 5346, 99, false},
+    {kPictureAbout, 720, 72, 1, false},
+    {kPictureStatusFont, 192, 192, 1, false},
 };
 
 // Where a control's picture sits on the 720 x 90 panel (left, top), and the
@@ -41,9 +55,17 @@ struct Placement {
     int id, left, top, width, height;
 };
 const Placement placements[] = {
-    {129, 9, 9, 36, 18},   {130, 9, 27, 36, 18},   {131, 9, 45, 36, 18},   {132, 9, 63, 36, 18},
-    {133, 45, 9, 72, 72},  {134, 117, 9, 72, 72},  {135, 189, 18, 18, 36}, {138, 468, 36, 36, 18},
-    {139, 513, 36, 18, 36}, {140, 531, 9, 72, 72}, {141, 612, 18, 36, 54},
+    {kPictureRandomiseKey, 9, 9, 36, 18},
+    {kPictureAllGatesOnKey, 9, 27, 36, 18},
+    {kPictureAllGatesOffKey, 9, 45, 36, 18},
+    {kPictureAllTiesKey, 9, 63, 36, 18},
+    {kPictureMixKnob, 45, 9, 72, 72},
+    {kPictureRateKnob, 117, 9, 72, 72},
+    {kPictureLinkKey, 189, 18, 18, 36},
+    {kPictureLearnKey, 468, 36, 36, 18},
+    {kPictureTiedModeKey, 513, 36, 18, 36},
+    {kPictureSwingKnob, 531, 9, 72, 72},
+    {kPictureShapeSwitch, 612, 18, 36, 54},
 };
 
 bool samePixel(const Rgba& a, const Rgba& b)
@@ -79,7 +101,7 @@ TEST(Pictures, EachHasItsSizeAsEightBitRgbaAtEveryScale)
             const bool framed = scale.step > 0 && l.frames > 3;
             EXPECT_EQ(files, framed ? l.frames : 1);
         }
-    EXPECT_EQ(loadPicture(144).width, 0) << "no picture 144 is used";
+    EXPECT_EQ(loadPicture(kUnusedPicture).width, 0) << "no picture " << kUnusedPicture << " is used";
 }
 
 TEST(Pictures, EveryFrameOfAStripIsItsOwnPicture)
@@ -100,7 +122,7 @@ TEST(Pictures, AllButTheFontAreOpaque)
 {
     for (const Scale scale : kScales)
         for (const Layout& l : layouts) {
-            if (l.id == 145)
+            if (l.id == kPictureStatusFont)
                 continue;
             SCOPED_TRACE(::testing::Message() << l.id << " at scale " << scale.factor());
             const Image img = loadPicture(l.id, scale);
@@ -117,7 +139,7 @@ TEST(Pictures, AllButTheFontAreOpaque)
 TEST(Pictures, ControlsMatchThePanelAtTheirCorners)
 {
     for (const Scale scale : kScales) {
-        const Image panel = loadPicture(128, scale);
+        const Image panel = loadPicture(kPicturePanel, scale);
         ASSERT_EQ(panel.width, scale.px(720));
         for (const Placement& p : placements) {
             SCOPED_TRACE(::testing::Message() << p.id << " at scale " << scale.factor());
@@ -160,7 +182,7 @@ TEST(Pictures, LargerScalesAreDrawnForTheirSize)
                 for (int k = 0; k < 4; ++k)
                     sumBig += big.at(2 * x + k % 2, 2 * y + k / 2).g * big.at(2 * x + k % 2, 2 * y + k / 2).a / 4.0;
             }
-        if (l.id != 145) { // the pixel font is blocky by design
+        if (l.id != kPictureStatusFont) { // the pixel font is blocky by design
             EXPECT_GT(blocksWithDetail, one.width * one.height / 20);
         }
         EXPECT_NEAR(sumBig / sumOne, 1.0, 0.05);
@@ -201,7 +223,7 @@ TEST(Pictures, MixRingFollowsTheValueEvenly)
 {
     for (const Scale scale : kScales) {
         SCOPED_TRACE(scale.factor());
-        const Image img = loadPicture(133, scale);
+        const Image img = loadPicture(kPictureMixKnob, scale);
         ASSERT_EQ(img.width, scale.px(3960));
         EXPECT_GT(litSpan(img, 0, scale).first, litSpan(img, 0, scale).second) << "nothing lit at 0";
         for (int f = 2; f < 55; ++f) {
@@ -217,7 +239,7 @@ TEST(Pictures, SwingRingRunsFromTheCentre)
 {
     for (const Scale scale : kScales) {
         SCOPED_TRACE(scale.factor());
-        const Image img = loadPicture(140, scale);
+        const Image img = loadPicture(kPictureSwingKnob, scale);
         ASSERT_EQ(img.width, scale.px(3960));
         for (int f = 0; f < 55; ++f) {
             if (std::abs(f - 27) < 2)
@@ -234,7 +256,7 @@ TEST(Pictures, RateRingEndsOnEachDetent)
 {
     for (const Scale scale : kScales) {
         SCOPED_TRACE(scale.factor());
-        const Image img = loadPicture(134, scale);
+        const Image img = loadPicture(kPictureRateKnob, scale);
         ASSERT_EQ(img.width, scale.px(936));
         for (int f = 1; f < 13; ++f)
             EXPECT_NEAR(litSpan(img, f, scale).second, f / 12.0, 0.02) << "frame " << f;
