@@ -3,43 +3,19 @@
 #include <cstdio>
 
 #include "editor/control_tags.h"
+#include "params/parameter_table.h"
+#include "tessarel/version.h"
 
 namespace tessarel::editor {
 
 namespace {
 
-const char* const kRateTexts[13] = {
-    "RATE:BYPASS", "RATE:1/2T", "RATE:1/4",  "RATE:1/4T",  "RATE:1/8",  "RATE:1/8T",  "RATE:1/16",
-    "RATE:1/16T",  "RATE:1/32", "RATE:1/32T", "RATE:1/64", "RATE:1/64T", "RATE:1/128",
-};
-
+// The status line's own words for the shapes (the host's are shorter).
 const char* const kShapeTexts[3] = {"SHAPE:GATE", "SHAPE:RAMP", "SHAPE:TRAPEZOID"};
 
-constexpr const char* kProductText = "TESSAREL 4.0";
-
-// The selector index of a 0..1 value with `last` + 1 choices, in single
-// precision; values outside 0..1 (or NaN) land on the nearest end.
-int selectorIndex(float value, int last)
-{
-    const float x = value * static_cast<float>(last) + 0.5f;
-    if (!(x >= 0.0f))
-        return 0;
-    if (x >= static_cast<float>(last))
-        return last;
-    return static_cast<int>(x);
-}
+constexpr const char* kProductText = "TESSAREL " TESSAREL_VERSION_SHORT_STRING;
 
 } // namespace
-
-float swingPercent(float value)
-{
-    const float d = 2.0f * value - 1.0f;
-    const float square = d * d;
-    float p = d > 0.0f ? 99.0f * square : -99.0f * square;
-    if (p < 0.1f && p > -0.1f)
-        p = 0.0f; // never "-0.0"
-    return p;
-}
 
 void composeStatusText(char* out, std::size_t capacity, int32_t tag, float value, const StatusInputs& inputs)
 {
@@ -50,13 +26,14 @@ void composeStatusText(char* out, std::size_t capacity, int32_t tag, float value
         std::snprintf(out, capacity, "MIX:%.1f%%", value * 100.0f);
         break;
     case kTagRate:
-        std::snprintf(out, capacity, "%s", kRateTexts[selectorIndex(value, 12)]);
+        std::snprintf(out, capacity, "RATE:%s",
+                      parameterInfo(kParamRate).choiceNames[choiceIndexOf(kParamRate, value)]);
         break;
     case kTagSwing:
         std::snprintf(out, capacity, "SWING:%+.1f%%", swingPercent(value));
         break;
     case kTagShape:
-        std::snprintf(out, capacity, "%s", kShapeTexts[selectorIndex(value, 2)]);
+        std::snprintf(out, capacity, "%s", kShapeTexts[choiceIndexOf(kParamShape, value)]);
         break;
     case kTagAdjust:
         std::snprintf(out, capacity, "SHAPE:%.1f%%", value * 100.0f);

@@ -20,8 +20,4 @@ struct StatusInputs {
 // capacity at least 1).
 void composeStatusText(char* out, std::size_t capacity, int32_t tag, float value, const StatusInputs& inputs);
 
-// Swing as the status line shows it, in percent: -99 at 0, 0 at 0.5,
-// +99 at 1; values near the centre read exactly 0.
-float swingPercent(float value);
-
 } // namespace tessarel::editor

@@ -5,7 +5,7 @@
 
 #include "editor/shape_preview.h"
 #include "editor/status_text.h"
-#include "plugin/tessarel.h"
+#include "params/parameter_ids.h"
 
 namespace tessarel {
 
@@ -50,8 +50,8 @@ constexpr int32_t kStatusPitch = 18;
 
 } // namespace
 
-TessarelEditor::TessarelEditor(Tessarel* effectToEdit)
-    : AEffGUIEditor(effectToEdit), owner(effectToEdit), randomState(seedRandomStateFromClock())
+TessarelEditor::TessarelEditor(EditController& controllerToUse, AudioEffect* vstEffect)
+    : AEffGUIEditor(vstEffect), owner(&controllerToUse), randomState(seedRandomStateFromClock())
 {
     rect.top = 0;
     rect.left = 0;
@@ -72,13 +72,33 @@ int32_t TessarelEditor::parameterIndexForTag(int32_t tag) const
     return parameterForTag(tag);
 }
 
+void TessarelEditor::beginEdit(int32_t tag)
+{
+    const int32_t index = parameterIndexForTag(tag);
+    if (index >= 0)
+        owner->beginEdit(index);
+}
+
+void TessarelEditor::endEdit(int32_t tag)
+{
+    const int32_t index = parameterIndexForTag(tag);
+    if (index >= 0)
+        owner->endEdit(index);
+}
+
 bool TessarelEditor::open(void* parentWindow)
 {
     AEffGUIEditor::open(parentWindow); // closes a window still open
+    bool built = false;
     try {
-        build(parentWindow);
+        built = build(parentWindow);
     } catch (...) {
-        tearDown(); // out of memory: no window rather than an exception into the host
+        // out of memory: no window rather than an exception into the host
+    }
+    if (!built) {
+        // Nothing stays half-open: a later open with a good parent works.
+        tearDown();
+        AEffGUIEditor::close();
         return false;
     }
     controlsLive.store(true, std::memory_order_seq_cst);
@@ -88,11 +108,13 @@ bool TessarelEditor::open(void* parentWindow)
     return true;
 }
 
-void TessarelEditor::build(void* parentWindow)
+bool TessarelEditor::build(void* parentWindow)
 {
     const WindowBitmaps bitmaps;
 
     frame = new CFrame(CRect(0, 0, kWidth, kHeight), parentWindow, this);
+    if (!frame->hasWindow())
+        return false; // the host's window cannot hold ours (no display, a stale parent)
     frame->setBackground(bitmaps[128]);
 
     hoverObserver = new CMouseObserver;
@@ -101,7 +123,7 @@ void TessarelEditor::build(void* parentWindow)
     statusText = new char[kStatusTextSize];
     statusText[0] = '\0';
 
-    Tessarel& e = *owner;
+    EditController& e = *owner;
     const auto add = [this](auto* control) {
         frame->addView(control);
         return control;
@@ -164,6 +186,7 @@ void TessarelEditor::build(void* parentWindow)
                                         CRect(0, 0, kWidth, kHeight), CPoint(0, 0)));
 
     setKnobMode(kLinearMode); // knobs follow vertical mouse movement
+    return true;
 }
 
 void TessarelEditor::close()
@@ -208,7 +231,7 @@ void TessarelEditor::showStatusOfHoveredControl()
     const int32_t tag = hoverObserver->getLastTag();
     float value;
     if (tag == kTagLearn)
-        value = learnActive != 0 ? 1.0f : 0.0f;
+        value = learnActive ? 1.0f : 0.0f;
     else
         value = owner->getParameter(tag == kTagMix ? kParamMix : tag); // 0 for tags that are no parameter
     updateStatus(tag, value);
@@ -342,7 +365,7 @@ void TessarelEditor::stepChanged(CRadioButtons& row, int32_t tag)
 
 void TessarelEditor::parameterChanged(int32_t index, float value)
 {
-    if (learnActive != 0) {
+    if (learnActive) {
         // Learning: name the target; the host is not told of this change.
         owner->setLearnTarget(index);
         owner->setParameter(index, value);
@@ -353,10 +376,10 @@ void TessarelEditor::parameterChanged(int32_t index, float value)
 
 void TessarelEditor::learnButtonChanged(float value)
 {
-    learnActive = value > 0.5f ? 1 : 0;
+    learnActive = value > 0.5f;
     // Switching off saves the controller map to the per-user file; a failed
     // save changes nothing here.
-    owner->setLearnMode(learnActive != 0 ? 1.0f : 0.0f);
+    owner->setLearnMode(learnActive);
 }
 
 void TessarelEditor::randomise()

@@ -16,6 +16,7 @@
 #include "controls/mouse_observer.h"
 #include "controls/radio_buttons.h"
 #include "editor/control_tags.h"
+#include "editor/edit_controller.h"
 #include "editor/pattern_randomiser.h"
 #include "guikit/control.h"
 #include "guikit/gui_editor.h"
@@ -27,16 +28,15 @@
 
 namespace tessarel {
 
-class Tessarel;
-
 class TessarelEditor : public AEffGUIEditor, public CControlListener {
 public:
     static constexpr int32_t kWidth = 720;
     static constexpr int32_t kHeight = 90;
 
-    // Registers itself with the effect. The randomiser is seeded from the
-    // calendar time.
-    explicit TessarelEditor(Tessarel* effectToEdit);
+    // Edits through `controller`. In the VST 2.4 build `vstEffect` is the
+    // effect, and the editor registers itself with it; other formats pass
+    // null. The randomiser is seeded from the calendar time.
+    explicit TessarelEditor(EditController& controller, AudioEffect* vstEffect = nullptr);
     // Closes a window still open first.
     ~TessarelEditor() override;
 
@@ -55,6 +55,8 @@ public:
     // Gestures reach the host with the parameter a control is bound to;
     // controls that name no single parameter send none.
     int32_t parameterIndexForTag(int32_t tag) const override;
+    void beginEdit(int32_t tag) override;
+    void endEdit(int32_t tag) override;
 
     // Composes the status text for `tag` and `value` and shows it.
     void updateStatus(int32_t tag, float value);
@@ -62,7 +64,7 @@ public:
     // Inspection and seeding, for tests and tools.
     editor::RandomState getRandomState() const { return randomState; }
     void setRandomState(const editor::RandomState& state) { randomState = state; }
-    int32_t getLearnActive() const { return learnActive; }
+    bool getLearnActive() const { return learnActive; }
     const CMouseObserver* getHoverObserver() const { return hoverObserver; }
 
 private:
@@ -76,10 +78,11 @@ private:
     void allTies();
     float tieSum() const;
     void showStatusOfHoveredControl();
-    void build(void* parentWindow);
+    // False when no window could be made in the host's parent window.
+    bool build(void* parentWindow);
     void tearDown();
 
-    Tessarel* owner;
+    EditController* owner;
 
     CMouseObserver* hoverObserver = nullptr;
     CDisplay* statusDisplay = nullptr;
@@ -99,7 +102,7 @@ private:
     CMovieBitmap* shapePreview = nullptr;
     CSplashScreen* aboutSplash = nullptr;
     editor::RandomState randomState;
-    int32_t learnActive = 0;
+    bool learnActive = false;
     char* statusText = nullptr;
 
     // setParameter may come from another thread while close() tears the

@@ -56,21 +56,19 @@ public:
         changeCsr_ = (savedCsr_ & (mxcsr::kProcessing | mxcsr::kRounding)) != mxcsr::kProcessing;
         if (changeCsr_)
             _mm_setcsr((savedCsr_ & ~mxcsr::kRounding) | mxcsr::kProcessing);
+        // fnstenv saves control, status and tag words and masks every
+        // exception; fldenv at the end restores all of them, so no flag a C
+        // library function raises here is left in the caller's status word,
+        // and none can trap in the caller's next x87 instruction. (Once per
+        // call: a few dozen cycles.)
         const uint16_t cw = x87::controlWord();
-        changeX87_ = (cw & (x87::kExceptionMasks | x87::kRounding)) != x87::kExceptionMasks;
-        if (changeX87_) {
-            // fnstenv saves control, status and tag words and masks every
-            // exception; fldenv at the end restores all of them, so no flag
-            // raised here can trap in the caller's next x87 instruction.
-            __asm__ volatile("fnstenv %0" : "=m"(savedX87_) : : "memory");
-            const uint16_t masked = static_cast<uint16_t>((cw | x87::kExceptionMasks) & ~x87::kRounding);
-            __asm__ volatile("fldcw %0" : : "m"(masked) : "memory");
-        }
+        __asm__ volatile("fnstenv %0" : "=m"(savedX87_) : : "memory");
+        const uint16_t masked = static_cast<uint16_t>((cw | x87::kExceptionMasks) & ~x87::kRounding);
+        __asm__ volatile("fldcw %0" : : "m"(masked) : "memory");
     }
     ~ScopedFloatingPointMode()
     {
-        if (changeX87_)
-            __asm__ volatile("fldenv %0" : : "m"(savedX87_) : "memory");
+        __asm__ volatile("fldenv %0" : : "m"(savedX87_) : "memory");
         if (changeCsr_)
             _mm_setcsr(savedCsr_);
     }
@@ -81,7 +79,6 @@ private:
     };
     unsigned savedCsr_;
     bool changeCsr_;
-    bool changeX87_;
     X87Environment savedX87_;
 #else
     // Elsewhere: every exception masked and the flags cleared for the call,

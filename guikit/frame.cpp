@@ -166,7 +166,7 @@ void CFrame::redrawArea(const CRect& area)
 
 void CFrame::presentPending()
 {
-    if (pendingPresent.isEmpty())
+    if (pendingPresent.isEmpty() || !window)
         return;
     window->present(pendingPresent);
     window->flush();
@@ -188,6 +188,8 @@ void CFrame::draw(CDrawContext*)
 
 void CFrame::idle()
 {
+    if (!window)
+        return; // an editor closes such a frame at once
     insideIdle = true;
     window->pumpEvents();
 

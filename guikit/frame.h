@@ -76,8 +76,13 @@ public:
     CView* getHoverView() const { return hoverView; }
 
     const PixelSurface& getBackBuffer() const { return backBuffer.get(); }
+    // False when a parent window was given but no window could be made in
+    // it (no display, a parent that does not exist); such a frame is closed
+    // again at once by its editor.
+    bool hasWindow() const { return window != nullptr; }
     bool isOffscreen() const { return window->isOffscreen(); }
     uintptr_t getSystemWindow() const { return window->nativeHandle(); }
+    int getEventDescriptor() const { return window != nullptr ? window->eventDescriptor() : -1; }
 
     // Input entry points, in window coordinates: the platform window calls
     // them, and tests may too (see guikit/testing.h).

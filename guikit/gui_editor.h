@@ -48,6 +48,8 @@ public:
     virtual int32_t parameterIndexForTag(int32_t tag) const { return tag; }
 
     CFrame* getFrame() const { return frame; }
+    // The open window's input descriptor (see PlatformWindow), or -1.
+    int eventDescriptor() const { return frame != nullptr ? frame->getEventDescriptor() : -1; }
 
 protected:
     ERect rect{};

@@ -1,233 +1,261 @@
-// The 71 parameters: how each one reads and writes the current program's
-// record and drives the engine's settings, and the names, labels and display
-// texts the host shows.
-#include <cstdio>
+// The 71 parameters: how each one writes the working copy, and how the
+// current program's record and the engine's inputs follow it; the names,
+// labels and display texts the host shows.
+//
+// Parameters may be written from several threads at once (automation on the
+// audio thread, the editor on the user-interface thread). Each change first
+// lands in the working copy (bits with one atomic read-modify-write), then
+// the record and the engine copy the working copy's field, and each copier
+// checks afterwards that the field (and the current program) did not move
+// meanwhile, copying again if it did. Whichever copy is stored last was
+// checked against the field's final value, so once all calls have returned
+// record, working copy and engine agree. No call waits for another.
 #include <cstring>
 
-#include "engine/rate_table.h"
 #include "params/field_access.h"
-#include "plugin/tessarel.h"
+#include "params/parameter_table.h"
+#include "params/program_flags.h"
+#include "plugin/core/effect_core.h"
 
 namespace tessarel {
 
 namespace {
 
-// Bits of the record's flag byte.
-constexpr uint8_t kFlagTriplet = 0x08;
-constexpr uint8_t kFlagLink = 0x40;
-constexpr uint8_t kFlagStretch = 0x80;
+constexpr auto kOrdered = std::memory_order_seq_cst;
 
-constexpr float kOneTwelfth = 0.083333336f;
-
-// Parameter texts are at most 8 characters and a terminator.
-void writeParamText(char* dst, const char* src)
+float clampNormalised(float value)
 {
-    const std::size_t n = strnlen(src, kVstMaxParamStrLen);
-    std::memcpy(dst, src, n);
-    dst[n] = '\0';
+    if (value > 1.0f)
+        return 1.0f;
+    if (!(value >= 0.0f))
+        return 0.0f; // also not-a-number
+    return value;
 }
 
-const char* const kShapeNames[] = {"GATE", "RAMP", "TRAPEZ"};
-
-int rateIndexOf(float value)
+uint32_t stepBit(int32_t index)
 {
-    const int r = static_cast<int>(value * 12.0f + 0.5f);
-    return r > 12 ? 12 : (r < 0 ? 0 : r);
+    return 1u << static_cast<unsigned>(stepOf(index));
 }
 
-int shapeIndexOf(float value)
+// Replaces the bits of `mask` in the flag byte with `bits`, in one atomic step.
+void replaceFlagBits(std::atomic<uint8_t>& flags, unsigned mask, unsigned bits)
 {
-    const int k = static_cast<int>(value * 2.0f + 0.5f);
-    return k > 2 ? 2 : (k < 0 ? 0 : k);
+    uint8_t old = flags.load(kOrdered);
+    uint8_t next;
+    do {
+        next = static_cast<uint8_t>((old & ~mask) | (bits & mask));
+    } while (!flags.compare_exchange_weak(old, next, kOrdered));
 }
 
-double swingSplitOf(float v)
+// Stores `read()` through `store` until the source holds still.
+template <class Read, class Store>
+void followUntilSteady(Read read, Store store)
 {
-    const double d = static_cast<double>(2.0f * v) - 1.0;
-    const double s = d > 0.0 ? d * d : -(d * d);
-    return s * 0.98 + 1.01;
-}
-
-uint32_t bitOf(int32_t index, int32_t first)
-{
-    return 1u << static_cast<unsigned>(index - first);
-}
-
-// Sets or clears one bit of a record's step word and hands the whole word to
-// the engine until the word holds still: when two threads change two bits at
-// once, the engine ends with both.
-template <class SetWord>
-void changeStepBit(uint32_t& field, uint32_t bit, bool on, SetWord setWord)
-{
-    std::atomic_ref<uint32_t> word(field);
-    if (on)
-        word.fetch_or(bit, std::memory_order_seq_cst);
-    else
-        word.fetch_and(~bit, std::memory_order_seq_cst);
     for (;;) {
-        const uint32_t value = word.load(std::memory_order_seq_cst);
-        setWord(value);
-        if (word.load(std::memory_order_seq_cst) == value)
+        const auto value = read();
+        store(value);
+        if (read() == value)
             return;
     }
 }
 
 } // namespace
 
-GateProgram& Tessarel::currentRecord()
+GateProgram& EffectCore::currentRecord()
 {
-    return bank.programs[curProgram.load(std::memory_order_relaxed)];
+    return bank.programs[currentProgram.load(kOrdered)];
 }
 
-void Tessarel::setParameter(int32_t index, float value)
+const GateProgram& EffectCore::currentRecord() const
+{
+    return bank.programs[currentProgram.load(kOrdered)];
+}
+
+void EffectCore::setParameter(int32_t index, float value)
 {
     if (!isParameterIndex(index))
         return;
-    float v = value;
-    if (v > 1.0f)
-        v = 1.0f;
-    else if (!(v >= 0.0f))
-        v = 0.0f; // also not-a-number
-
-    GateProgram& r = currentRecord();
+    const float v = clampNormalised(value);
     const bool on = v > 0.5f;
-    switch (index) {
-    case kParamMix:
-        storeField(r.mix, v);
-        engine.setMix(v);
+
+    switch (parameterInfo(index).kind) {
+    case ParameterKind::fraction:
+        (index == kParamMix ? working.mix : index == kParamSwing ? working.swing : working.adjust).store(v, kOrdered);
         break;
-    case kParamRate: {
-        const int rate = rateIndexOf(v);
-        const unsigned bits = (rate & 1 ? kFlagTriplet : 0u) | static_cast<unsigned>(rate / 2);
-        replaceBits(std::atomic_ref<uint8_t>(r.flags), 0x0Fu, bits);
-        engine.setRate(rate);
+    case ParameterKind::rateSelector:
+        replaceFlagBits(working.flags, kFlagRateMask, encodeRateBits(choiceIndexOf(index, v)));
         break;
-    }
-    case kParamSwing:
-        storeField(r.swing, v);
-        engine.setSwingSplit(swingSplitOf(v));
+    case ParameterKind::shapeSelector:
+        replaceFlagBits(working.flags, kFlagShapeMask, encodeShapeBits(choiceIndexOf(index, v)));
         break;
-    case kParamShape: {
-        const int k = shapeIndexOf(v);
-        replaceBits(std::atomic_ref<uint8_t>(r.flags), 0x30u, static_cast<unsigned>(k) << 4);
-        engine.setShape(k);
+    case ParameterKind::modeSwitch: {
+        const unsigned bit = index == kParamLink ? kFlagLink : kFlagStretch;
+        replaceFlagBits(working.flags, bit, on ? bit : 0u);
         break;
     }
-    case kParamAdjust:
-        storeField(r.adjust, v);
-        engine.setAdjust(v);
-        break;
-    case kParamLink:
-        replaceBits(std::atomic_ref<uint8_t>(r.flags), kFlagLink, on ? kFlagLink : 0u);
-        engine.setLinked(on);
-        break;
-    case kParamTiedMode:
-        replaceBits(std::atomic_ref<uint8_t>(r.flags), kFlagStretch, on ? kFlagStretch : 0u);
-        engine.setStretchTies(on);
-        break;
-    default:
-        if (index < kParamFirstTie)
-            changeStepBit(r.gates, bitOf(index, kParamFirstGate), on, [this](uint32_t w) { engine.setGates(w); });
+    case ParameterKind::gateBit:
+    case ParameterKind::tieBit: {
+        std::atomic<uint32_t>& word = parameterInfo(index).kind == ParameterKind::gateBit ? working.gates : working.ties;
+        if (on)
+            word.fetch_or(stepBit(index), kOrdered);
         else
-            changeStepBit(r.ties, bitOf(index, kParamFirstTie), on, [this](uint32_t w) { engine.setTies(w); });
+            word.fetch_and(~stepBit(index), kOrdered);
         break;
+    }
     }
 
-    if (editor != nullptr)
-        editor->setParameter(index, v);
+    mirrorToRecord(index);
+    mirrorToEngine(index);
+    if (index == kParamLink)
+        host.parameterNamesChanged();
+
+    if (ParameterObserver* o = observer.load(std::memory_order_acquire))
+        o->parameterChanged(index, v);
 }
 
-float Tessarel::getParameter(int32_t index)
+// The bits of the flag byte or the step word that one parameter owns.
+unsigned EffectCore::recordBitsOf(int32_t index)
+{
+    switch (parameterInfo(index).kind) {
+    case ParameterKind::rateSelector:
+        return kFlagRateMask;
+    case ParameterKind::shapeSelector:
+        return kFlagShapeMask;
+    case ParameterKind::modeSwitch:
+        return index == kParamLink ? kFlagLink : kFlagStretch;
+    case ParameterKind::gateBit:
+    case ParameterKind::tieBit:
+        return stepBit(index);
+    default:
+        return ~0u;
+    }
+}
+
+void EffectCore::mirrorToRecord(int32_t index)
+{
+    // Only the parameter's own bits move: while a program is applied, the
+    // working copy's other bits may still be the previous program's. The
+    // record is chosen anew on every pass, so a program change meanwhile
+    // sends the value to the program now current.
+    const unsigned mask = recordBitsOf(index);
+    auto follow = [this, mask](auto& source, auto field) {
+        using Value = decltype(source.load());
+        for (;;) {
+            const int32_t program = currentProgram.load(kOrdered);
+            const auto bits = static_cast<Value>(source.load(kOrdered) & mask);
+            std::atomic_ref<Value> target(bank.programs[program].*field);
+            Value old = target.load(kOrdered);
+            while (!target.compare_exchange_weak(old, static_cast<Value>((old & ~mask) | bits), kOrdered)) {
+            }
+            if (static_cast<Value>(source.load(kOrdered) & mask) == bits && currentProgram.load(kOrdered) == program)
+                return;
+        }
+    };
+    auto followWhole = [this](auto& source, auto field) {
+        using Value = decltype(source.load());
+        for (;;) {
+            const int32_t program = currentProgram.load(kOrdered);
+            const Value value = source.load(kOrdered);
+            std::atomic_ref<Value>(bank.programs[program].*field).store(value, kOrdered);
+            if (source.load(kOrdered) == value && currentProgram.load(kOrdered) == program)
+                return;
+        }
+    };
+    switch (parameterInfo(index).kind) {
+    case ParameterKind::fraction:
+        if (index == kParamMix)
+            followWhole(working.mix, &GateProgram::mix);
+        else if (index == kParamSwing)
+            followWhole(working.swing, &GateProgram::swing);
+        else
+            followWhole(working.adjust, &GateProgram::adjust);
+        break;
+    case ParameterKind::gateBit:
+        follow(working.gates, &GateProgram::gates);
+        break;
+    case ParameterKind::tieBit:
+        follow(working.ties, &GateProgram::ties);
+        break;
+    default:
+        follow(working.flags, &GateProgram::flags);
+        break;
+    }
+}
+
+void EffectCore::mirrorToEngine(int32_t index)
+{
+    const auto load = [](const auto& source) { return [&source] { return source.load(kOrdered); }; };
+    switch (parameterInfo(index).kind) {
+    case ParameterKind::fraction:
+        if (index == kParamMix)
+            followUntilSteady(load(working.mix), [this](float v) { engine.setMix(v); });
+        else if (index == kParamSwing)
+            followUntilSteady(load(working.swing), [this](float v) { engine.setSwingSplit(swingSplitOf(v)); });
+        else
+            followUntilSteady(load(working.adjust), [this](float v) { engine.setAdjust(v); });
+        break;
+    case ParameterKind::gateBit:
+        followUntilSteady(load(working.gates), [this](uint32_t w) { engine.setGates(w); });
+        break;
+    case ParameterKind::tieBit:
+        followUntilSteady(load(working.ties), [this](uint32_t w) { engine.setTies(w); });
+        break;
+    default:
+        followUntilSteady(load(working.flags), [this](uint8_t byte) {
+            const ProgramFlags f = decodeFlags(byte);
+            engine.setRate(f.rate);
+            engine.setShape(f.shape);
+            engine.setLinked(f.linked);
+            engine.setStretchTies(f.stretchTies);
+        });
+        break;
+    }
+}
+
+float EffectCore::getParameter(int32_t index) const
 {
     if (!isParameterIndex(index))
         return 0.0f;
     const GateProgram& r = currentRecord();
-    const unsigned f = loadField(r.flags);
-    switch (index) {
-    case kParamMix:
-        return loadField(r.mix);
-    case kParamRate:
-        return static_cast<float>((f & 7u) * 2u + ((f >> 3) & 1u)) * kOneTwelfth;
-    case kParamSwing:
-        return loadField(r.swing);
-    case kParamShape:
-        return static_cast<float>((f >> 4) & 3u) * 0.5f;
-    case kParamAdjust:
-        return loadField(r.adjust);
-    case kParamLink:
-        return (f & kFlagLink) != 0 ? 1.0f : 0.0f;
-    case kParamTiedMode:
-        return (f & kFlagStretch) != 0 ? 1.0f : 0.0f;
-    default:
-        if (index < kParamFirstTie)
-            return (loadField(r.gates) & bitOf(index, kParamFirstGate)) != 0 ? 1.0f : 0.0f;
-        return (loadField(r.ties) & bitOf(index, kParamFirstTie)) != 0 ? 1.0f : 0.0f;
+    const ProgramFlags f = decodeFlags(loadField(r.flags));
+    switch (parameterInfo(index).kind) {
+    case ParameterKind::fraction:
+        return loadField(index == kParamMix ? r.mix : index == kParamSwing ? r.swing : r.adjust);
+    case ParameterKind::rateSelector:
+        // A foreign flag byte may name rates 13 to 15: read back as stored.
+        return static_cast<float>(f.rate) * 0.083333336f;
+    case ParameterKind::shapeSelector:
+        return static_cast<float>(f.shape) * 0.5f;
+    case ParameterKind::modeSwitch:
+        return (index == kParamLink ? f.linked : f.stretchTies) ? 1.0f : 0.0f;
+    case ParameterKind::gateBit:
+        return (loadField(r.gates) & stepBit(index)) != 0 ? 1.0f : 0.0f;
+    case ParameterKind::tieBit:
+        return (loadField(r.ties) & stepBit(index)) != 0 ? 1.0f : 0.0f;
     }
+    return 0.0f;
 }
 
-void Tessarel::getParameterName(int32_t index, char* text)
+void EffectCore::setParameterAutomated(int32_t index, float value)
 {
-    if (!isParameterIndex(index))
-        return;
-    static const char* const fixed[] = {"Mix", "Rate", "Swing", "Shape", "Adjust", "Link", "TiedMode"};
-    if (index < kParamFirstGate) {
-        writeParamText(text, fixed[index]);
-        return;
-    }
-    const bool linked = (loadField(currentRecord().flags) & kFlagLink) != 0;
-    const bool isGate = index < kParamFirstTie;
-    const int step = index - (isGate ? kParamFirstGate : kParamFirstTie); // 0..31
-    const char* word = isGate ? "Gate" : "Tied";
-    char buffer[16];
-    if (linked)
-        std::snprintf(buffer, sizeof buffer, "%s %d", word, step + 1);
-    else
-        std::snprintf(buffer, sizeof buffer, "%s %c%d", word, step < 16 ? 'L' : 'R', step % 16 + 1);
-    writeParamText(text, buffer);
+    setParameter(index, value);
+    host.parameterAutomated(index, value);
 }
 
-void Tessarel::getParameterLabel(int32_t index, char* label)
+void EffectCore::getParameterName(int32_t index, char* text) const
 {
-    if (index == kParamMix || index == kParamSwing || index == kParamAdjust)
-        writeParamText(label, "%");
+    parameterNameText(index, (working.flags.load(std::memory_order_relaxed) & kFlagLink) != 0, text);
 }
 
-void Tessarel::getParameterDisplay(int32_t index, char* text)
+void EffectCore::getParameterLabel(int32_t index, char* label) const
 {
-    if (!isParameterIndex(index))
-        return;
-    const float v = getParameter(index);
-    char buffer[32];
-    switch (index) {
-    case kParamMix:
-    case kParamAdjust:
-        std::snprintf(buffer, sizeof buffer, "%.1f", static_cast<double>(v * 100.0f));
-        break;
-    case kParamRate:
-        std::snprintf(buffer, sizeof buffer, "%s", engine::kRateNames[rateIndexOf(v)]);
-        break;
-    case kParamSwing: {
-        const float d = 2.0f * v - 1.0f;
-        float amount = d > 0.0f ? d * d * 99.0f : d * d * -99.0f;
-        if (amount > -0.1f && amount < 0.1f)
-            amount = 0.0f;
-        std::snprintf(buffer, sizeof buffer, "%.1f", static_cast<double>(amount));
-        break;
-    }
-    case kParamShape:
-        std::snprintf(buffer, sizeof buffer, "%s", kShapeNames[shapeIndexOf(v)]);
-        break;
-    case kParamLink:
-        std::snprintf(buffer, sizeof buffer, "%s", v >= 0.5f ? "LINK" : "STEREO");
-        break;
-    case kParamTiedMode:
-        std::snprintf(buffer, sizeof buffer, "%s", v >= 0.5f ? "STRETCH" : "FILL");
-        break;
-    default:
-        std::snprintf(buffer, sizeof buffer, "%s", v >= 0.5f ? "ON" : "OFF");
-        break;
-    }
-    writeParamText(text, buffer);
+    if (isParameterIndex(index) && parameterInfo(index).label[0] != '\0')
+        std::memcpy(label, parameterInfo(index).label, std::strlen(parameterInfo(index).label) + 1);
+}
+
+void EffectCore::getParameterDisplay(int32_t index, char* text) const
+{
+    parameterDisplayText(index, getParameter(index), text);
 }
 
 } // namespace tessarel

@@ -20,18 +20,22 @@ enum class ParameterKind : uint8_t {
 
 struct ParameterInfo {
     ParameterKind kind;
-    const char* name;     // the fixed name ("Mix"); gate and tie names follow Link
+    const char* name;     // the fixed name ("Mix"); the host's gate and tie names follow Link
     const char* symbol;   // a stable identifier: "mix", "rate", ... "gate_1", "tie_32"
     const char* label;    // "%" for the fractions, else ""
     int32_t choiceCount;  // 0 for fractions, else the number of discrete values
     const char* const* choiceNames; // the display texts of the choices (null for fractions)
 };
 
+// Parameter texts hold at most 8 characters and a terminator.
+constexpr int kParameterTextSize = 9;
+
 // Row for a parameter index (0..70); the row of index 0 for anything else.
 const ParameterInfo& parameterInfo(int32_t index);
 
-// Discrete parameters: the choice a value selects, clamped to the choices
-// (NaN selects 0), and the normalised value of a choice.
+// Discrete parameters: the choice a value selects, in single precision,
+// clamped to the choices (NaN selects 0), and the normalised value of a
+// choice (clamped). Fractions answer 0 and the value 0.
 int32_t choiceIndexOf(int32_t index, float value);
 float valueOfChoice(int32_t index, int32_t choice);
 
@@ -40,5 +44,18 @@ constexpr int32_t stepOf(int32_t index)
 {
     return index < kParamFirstTie ? index - kParamFirstGate : index - kParamFirstTie;
 }
+
+// The name the host shows: gate and tie names follow Link ("Gate 7" when
+// linked, "Gate L7"/"Tied R3" in stereo operation).
+void parameterNameText(int32_t index, bool linked, char* text);
+// The display text of `value` ("50.0", "1/16", "TRAPEZ", "LINK", "ON").
+void parameterDisplayText(int32_t index, float value, char* text);
+
+// Swing as read out, in percent: -99 at 0, 0 at 0.5, +99 at 1, in single
+// precision; values near the centre read exactly 0 (never "-0.0").
+float swingPercent(float value);
+// The swing split the engine uses: where in a step pair the second step
+// begins, in double precision.
+double swingSplitOf(float value);
 
 } // namespace tessarel

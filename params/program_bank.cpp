@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "params/field_access.h"
-#include "plugin/tessarel.h"
+#include "plugin/core/effect_core.h"
 
 namespace tessarel {
 
@@ -38,34 +38,41 @@ void storeRecord(GateProgram& dst, const unsigned char* bytes)
 
 } // namespace
 
-void Tessarel::applyCurrentProgram()
+void EffectCore::applyCurrentProgram()
 {
     for (int32_t i = 0; i < kNumParams; ++i)
         setParameter(i, getParameter(i));
 }
 
-void Tessarel::setProgram(int32_t program)
+int32_t EffectCore::getProgram() const
+{
+    return currentProgram.load(std::memory_order_seq_cst);
+}
+
+void EffectCore::setProgram(int32_t program)
 {
     if (program < 0 || program >= kNumPrograms)
         return;
-    curProgram.store(program, std::memory_order_relaxed);
+    currentProgram.store(program, std::memory_order_seq_cst);
     applyCurrentProgram();
 }
 
-void Tessarel::setProgramName(char* name)
+void EffectCore::setProgramName(const char* name)
 {
+    if (name == nullptr)
+        return;
     GateProgram& r = currentRecord();
     const std::size_t n = strnlen(name, kMaxNameLength);
     std::memcpy(r.name, name, n);
     r.name[n] = '\0';
 }
 
-void Tessarel::getProgramName(char* name)
+void EffectCore::getProgramName(char* name) const
 {
     copyName(name, currentRecord().name);
 }
 
-bool Tessarel::getProgramNameIndexed(int32_t category, int32_t index, char* text)
+bool EffectCore::getProgramNameIndexed(int32_t index, char* text) const
 {
     if (index < 0 || index >= kNumPrograms)
         return false;
@@ -73,7 +80,7 @@ bool Tessarel::getProgramNameIndexed(int32_t category, int32_t index, char* text
     return true;
 }
 
-int32_t Tessarel::getChunk(void** data, bool isPreset)
+int32_t EffectCore::getChunk(void** data, bool isPreset)
 {
     if (data == nullptr)
         return 0;
@@ -85,7 +92,12 @@ int32_t Tessarel::getChunk(void** data, bool isPreset)
     return static_cast<int32_t>(sizeof(ProgramBank));
 }
 
-int32_t Tessarel::setChunk(void* data, int32_t byteSize, bool isPreset)
+const ProgramBank& EffectCore::programBank() const
+{
+    return bank;
+}
+
+int32_t EffectCore::setChunk(const void* data, int32_t byteSize, bool isPreset)
 {
     if (data == nullptr)
         return 0;

@@ -2,6 +2,7 @@
 
 #include "params/factory_presets.h"
 #include "params/gate_program.h"
+#include "params/program_flags.h"
 
 namespace tessarel {
 
@@ -13,7 +14,7 @@ GateProgram defaultProgram()
     p.adjust = 0.5f;
     p.gates = 0xFFFFFFFFu;
     p.ties = 0;
-    p.flags = 0x03; // 1/16, GATE, STEREO, FILL
+    p.flags = encodeFlags({6, 0, false, false}); // 1/16, GATE, STEREO, FILL
     std::memcpy(p.name, "Init", 5);
     return p;
 }

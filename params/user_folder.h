@@ -13,12 +13,23 @@ namespace tessarel::platform {
 // or it cannot be created.
 bool userFolder(std::filesystem::path& folder);
 
-// Opens an existing file for reading in binary mode; null when it cannot.
+// Opens an existing regular file for reading in binary mode, without ever
+// blocking (a FIFO or device in its place counts as no file); null when it
+// cannot.
 std::FILE* openForReading(const std::filesystem::path& file);
 
-// Creates a new file with a unique name inside `folder`, open for writing in
-// binary mode, and names it in `tempFile`; null when it cannot.
-std::FILE* createTempFile(const std::filesystem::path& folder, std::filesystem::path& tempFile);
+// Where a save of `file` goes: the file itself, or where a symbolic link
+// there leads (a user's linked-in dotfile is written through, not replaced),
+// and the permission bits the saved file gets (the old file's, 0600 for a
+// new one). False when the place holds something other than a regular file
+// (a FIFO, a device, a folder) or the link cannot be followed.
+bool resolveSaveTarget(const std::filesystem::path& file, std::filesystem::path& target, unsigned& permissions);
+
+// Creates a new file with a unique name inside `folder` and the given
+// permission bits, open for writing in binary mode, and names it in
+// `tempFile`; null when it cannot.
+std::FILE* createTempFile(const std::filesystem::path& folder, unsigned permissions,
+                          std::filesystem::path& tempFile);
 
 // Flushes the file to the disk and closes it; false when any of it failed.
 bool closeDurably(std::FILE* file);

@@ -20,10 +20,25 @@ bool userFolder(std::filesystem::path& folder)
 
 std::FILE* openForReading(const std::filesystem::path& file)
 {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error))
+        return nullptr; // no file, or a device name or folder in its place
     return _wfopen(file.c_str(), L"rb");
 }
 
-std::FILE* createTempFile(const std::filesystem::path& folder, std::filesystem::path& tempFile)
+bool resolveSaveTarget(const std::filesystem::path& file, std::filesystem::path& target, unsigned& permissions)
+{
+    // Only a regular file (or none yet) is ever replaced.
+    permissions = 0;
+    std::error_code error;
+    const auto status = std::filesystem::status(file, error);
+    if (status.type() != std::filesystem::file_type::not_found && status.type() != std::filesystem::file_type::regular)
+        return false;
+    target = file;
+    return true;
+}
+
+std::FILE* createTempFile(const std::filesystem::path& folder, unsigned, std::filesystem::path& tempFile)
 {
     // GetTempFileNameW creates the file under a name unique in the folder.
     wchar_t name[MAX_PATH];

@@ -13,8 +13,14 @@ extern "C" TESSAREL_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaste
 {
     if (audioMaster == nullptr || audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
         return nullptr;
-    auto* effect = new (std::nothrow) tessarel::Tessarel(audioMaster);
-    return effect != nullptr ? effect->getAeffect() : nullptr;
+    // The constructor reads the per-user file: whatever it throws ends here,
+    // as no effect, never in the host.
+    try {
+        auto* effect = new (std::nothrow) tessarel::Tessarel(audioMaster);
+        return effect != nullptr ? effect->getAeffect() : nullptr;
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 #if !defined(_WIN32)

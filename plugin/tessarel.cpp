@@ -34,10 +34,6 @@ bool writePin(VstPinProperties* properties, int32_t index, const char* const lab
 
 Tessarel::Tessarel(audioMasterCallback host) : AudioEffectX(host, kNumPrograms, kNumParams)
 {
-    const GateProgram init = defaultProgram();
-    for (GateProgram& p : bank.programs)
-        p = init;
-
     programsAreChunks();
     noSoundInStop();
     canDoubleReplacing();
@@ -45,32 +41,100 @@ Tessarel::Tessarel(audioMasterCallback host) : AudioEffectX(host, kNumPrograms, 
     setNumOutputs(2);
     setUniqueID(kUniqueId);
 
-    for (auto& entry : midiLearnMap.entries)
-        entry.store(kUnassigned, std::memory_order_relaxed);
-    transferUserFile(0);
-
-    loadFactoryPresets(bank);
-    curProgram.store(0, std::memory_order_relaxed);
-    applyCurrentProgram();
-
     // Last: the editor registers itself (the effect then reports one). Without
     // memory for it the effect works on without a window.
-    new (std::nothrow) TessarelEditor(this);
+    new (std::nothrow) TessarelEditor(editController, this);
+    core.setParameterObserver(&editorLink);
 }
 
 Tessarel::~Tessarel()
 {
     // Delete the editor while the effect is still whole: a host may delete
     // the effect with the window open, and the editor closes it first.
+    core.setParameterObserver(nullptr);
     delete editor;
     editor = nullptr;
 }
 
-int8_t Tessarel::learnMapEntry(int controller) const
+void Tessarel::HostLink::parameterAutomated(int32_t index, float value)
 {
-    if (controller < 0 || controller >= kNumControllers)
-        return kUnassigned;
-    return midiLearnMap.entries[controller].load(std::memory_order_relaxed);
+    effect.callHost(audioMasterAutomate, index, 0, nullptr, value);
+}
+
+void Tessarel::EditorLink::parameterChanged(int32_t index, float value)
+{
+    if (effect.editor != nullptr)
+        effect.editor->setParameter(index, value);
+}
+
+int32_t Tessarel::transferUserFile(int32_t direction)
+{
+    if (direction != 0 && direction != 1)
+        return 0;
+    return core.transferUserFile(direction == 0 ? EffectCore::UserFileTransfer::read
+                                                : EffectCore::UserFileTransfer::write)
+               ? 1
+               : 0;
+}
+
+void Tessarel::setParameter(int32_t index, float value)
+{
+    core.setParameter(index, value);
+}
+
+float Tessarel::getParameter(int32_t index)
+{
+    return core.getParameter(index);
+}
+
+int32_t Tessarel::getProgram()
+{
+    return core.getProgram();
+}
+
+void Tessarel::setProgram(int32_t program)
+{
+    core.setProgram(program);
+}
+
+void Tessarel::setProgramName(char* name)
+{
+    core.setProgramName(name);
+}
+
+void Tessarel::getProgramName(char* name)
+{
+    core.getProgramName(name);
+}
+
+void Tessarel::getParameterLabel(int32_t index, char* label)
+{
+    core.getParameterLabel(index, label);
+}
+
+void Tessarel::getParameterDisplay(int32_t index, char* text)
+{
+    core.getParameterDisplay(index, text);
+}
+
+void Tessarel::getParameterName(int32_t index, char* text)
+{
+    core.getParameterName(index, text);
+}
+
+int32_t Tessarel::getChunk(void** data, bool isPreset)
+{
+    return core.getChunk(data, isPreset);
+}
+
+int32_t Tessarel::setChunk(void* data, int32_t byteSize, bool isPreset)
+{
+    return core.setChunk(data, byteSize, isPreset);
+}
+
+bool Tessarel::getProgramNameIndexed(int32_t category, int32_t index, char* text)
+{
+    return core.getProgramNameIndexed(index, text);
 }
 
 bool Tessarel::getInputProperties(int32_t index, VstPinProperties* properties)

@@ -1,19 +1,18 @@
 #pragma once
-// The effect: identity, parameters and programs, MIDI learn and the gate
-// engine, behind the VST 2.4 effect classes.
-#include <atomic>
+// The VST 2.4 effect: the effect core behind the VST 2.4 effect classes. It
+// passes the host's calls to the core, tells the host of the core's own
+// changes (automation, edit gestures), and edits the core in its editor.
 #include <cstdint>
 
-#include "engine/gate_engine.h"
-#include "params/gate_program.h"
-#include "params/midi_learn_map.h"
-#include "params/parameter_ids.h"
+#include "plugin/core/core_edit_controller.h"
+#include "plugin/core/effect_core.h"
 #include "plugin/vst/audio_effect.h"
+#include "tessarel/version.h"
 
 namespace tessarel {
 
 constexpr int32_t kUniqueId = fourCharCode("Tsrl");
-constexpr int32_t kVendorVersion = 4000;
+constexpr int32_t kVendorVersion = TESSAREL_VENDOR_VERSION;
 constexpr const char* kEffectName = "Tessarel";
 constexpr const char* kVendorName = "Velmora Audio";
 
@@ -22,17 +21,19 @@ public:
     explicit Tessarel(audioMasterCallback audioMaster);
     ~Tessarel() override;
 
-    // Host thread that loaded the plug-in: the switch-on of processing.
+    // Host thread that switches processing on.
     void resume() override;
     // Audio thread.
     void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) override;
     void processDoubleReplacing(double** inputs, double** outputs, int32_t sampleFrames) override;
+    int32_t processEvents(VstEvents* events) override;
 
     // Any thread (host automation, the editor, learned MIDI controllers).
     void setParameter(int32_t index, float value) override;
     float getParameter(int32_t index) override;
 
-    // User-interface thread.
+    // User-interface thread: programs, texts, chunks, identity.
+    int32_t getProgram() override;
     void setProgram(int32_t program) override;
     void setProgramName(char* name) override;
     void getProgramName(char* name) override;
@@ -44,8 +45,6 @@ public:
     bool getProgramNameIndexed(int32_t category, int32_t index, char* text) override;
     bool getInputProperties(int32_t index, VstPinProperties* properties) override;
     bool getOutputProperties(int32_t index, VstPinProperties* properties) override;
-    // Audio thread.
-    int32_t processEvents(VstEvents* events) override;
     bool getEffectName(char* name) override;
     bool getVendorString(char* text) override;
     bool getProductString(char* text) override;
@@ -54,34 +53,49 @@ public:
     int32_t canDo(char* text) override;
     int32_t getPlugCategory() override;
 
-    // MIDI learn, driven by the editor on the user-interface thread.
-    int32_t getLearnMode() const { return learnMode.load(std::memory_order_relaxed); }
-    int32_t getLearnTarget() const { return learnTarget.load(std::memory_order_relaxed); }
-    void setLearnTarget(int32_t index) { learnTarget.store(index, std::memory_order_relaxed); }
+    // The effect core, for the editor, tests and tools.
+    EffectCore& effectCore() { return core; }
+    const EffectCore& effectCore() const { return core; }
+    const ProgramBank& programBank() const { return core.programBank(); }
+    engine::EngineView engineView() const { return core.gateEngine().view(); }
+
+    // MIDI learn, as the editor drives it (user-interface thread).
+    int32_t getLearnMode() const { return core.learnMode() ? 1 : 0; }
+    int32_t getLearnTarget() const { return core.learnTarget(); }
+    void setLearnTarget(int32_t index) { core.setLearnTarget(index); }
     // The learn-mode switch: on above 0.5; switching off writes the user file.
-    void setLearnMode(float buttonValue);
+    void setLearnMode(float buttonValue) { core.setLearnMode(buttonValue > 0.5f); }
     // 0 reads the per-user controller file, 1 writes it; 1 on success, else 0.
     int32_t transferUserFile(int32_t direction);
-
-    // Read access for tests and the editor.
-    engine::EngineView engineView() const { return engine.view(); }
-    const ProgramBank& programBank() const { return bank; }
-    int8_t learnMapEntry(int controller) const;
+    int8_t learnMapEntry(int controller) const { return core.learnMapEntry(controller); }
 
 private:
-    GateProgram& currentRecord();
-    void applyCurrentProgram();
+    // The core's own changes, told to the VST 2.4 host.
+    class HostLink final : public EffectHost {
+    public:
+        explicit HostLink(Tessarel& owner) : effect(owner) {}
+        void parameterAutomated(int32_t index, float value) override;
+        void beginEdit(int32_t index) override { effect.AudioEffectX::beginEdit(index); }
+        void endEdit(int32_t index) override { effect.AudioEffectX::endEdit(index); }
 
-    // The gate engine, with its settings of the current program.
-    engine::GateEngine engine;
-    // MIDI learn.
-    std::atomic<int32_t> learnTarget{-1};
-    std::atomic<int32_t> learnMode{0};
-    MidiLearnMap midiLearnMap;
-    unsigned char preservedBlock[kPreservedBlockSize]{};
-    // The 60 programs, one contiguous block: it is handed to hosts as the
-    // bank chunk.
-    ProgramBank bank{};
+    private:
+        Tessarel& effect;
+    };
+
+    // The core's accepted changes, mirrored in the editor's controls.
+    class EditorLink final : public ParameterObserver {
+    public:
+        explicit EditorLink(Tessarel& owner) : effect(owner) {}
+        void parameterChanged(int32_t index, float value) override;
+
+    private:
+        Tessarel& effect;
+    };
+
+    HostLink hostLink{*this};
+    EffectCore core{hostLink};
+    EditorLink editorLink{*this};
+    CoreEditController editController{core};
 };
 
 } // namespace tessarel

@@ -1,4 +1,7 @@
-// The processing operations: one block of audio through the gate engine.
+// The processing operations: one block of audio through the effect core,
+// and the host's MIDI events.
+#include <cstddef>
+
 #include "plugin/tessarel.h"
 
 namespace tessarel {
@@ -18,12 +21,13 @@ engine::HostTime hostTimeOf(const VstTimeInfo* info)
     return time;
 }
 
-// Audio thread. `info` is the host's answer to this block's time request.
-template <typename Sample>
-void processBlock(engine::GateEngine& gateEngine, const VstTimeInfo* info, float sampleRate, Sample** inputs,
-                  Sample** outputs, int32_t frames)
+// The host's event pointers: as many as numEvents, though the structure
+// declares two. Reached through a pointer to the first, never by indexing
+// the declared array past its end.
+VstEvent* const* eventList(const VstEvents* events)
 {
-    gateEngine.process<Sample>(hostTimeOf(info), static_cast<double>(sampleRate), inputs, outputs, frames);
+    const auto* base = reinterpret_cast<const unsigned char*>(events) + offsetof(VstEvents, events);
+    return reinterpret_cast<VstEvent* const*>(base);
 }
 
 } // namespace
@@ -31,19 +35,40 @@ void processBlock(engine::GateEngine& gateEngine, const VstTimeInfo* info, float
 // Host thread that switches processing on.
 void Tessarel::resume()
 {
-    engine.resume(static_cast<double>(getSampleRate()));
+    core.resume(static_cast<double>(getSampleRate()));
     wantEvents(1);
 }
 
 // Audio thread; the host may pass the same buffers as input and output.
 void Tessarel::processReplacing(float** inputs, float** outputs, int32_t sampleFrames)
 {
-    processBlock(engine, getTimeInfo(kTimeFilter), getSampleRate(), inputs, outputs, sampleFrames);
+    core.process(hostTimeOf(getTimeInfo(kTimeFilter)), static_cast<double>(getSampleRate()), inputs, outputs,
+                 sampleFrames);
 }
 
 void Tessarel::processDoubleReplacing(double** inputs, double** outputs, int32_t sampleFrames)
 {
-    processBlock(engine, getTimeInfo(kTimeFilter), getSampleRate(), inputs, outputs, sampleFrames);
+    core.process(hostTimeOf(getTimeInfo(kTimeFilter)), static_cast<double>(getSampleRate()), inputs, outputs,
+                 sampleFrames);
+}
+
+// Audio thread. Control changes on any channel drive MIDI learn; all other
+// events are ignored.
+int32_t Tessarel::processEvents(VstEvents* events)
+{
+    if (events == nullptr)
+        return 1;
+    VstEvent* const* list = eventList(events);
+    for (int32_t i = 0; i < events->numEvents; ++i) {
+        const VstEvent* event = list[i];
+        if (event == nullptr || event->type != kVstMidiType)
+            continue;
+        const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
+        const uint8_t bytes[3] = {static_cast<uint8_t>(midi->midiData[0]), static_cast<uint8_t>(midi->midiData[1]),
+                                  static_cast<uint8_t>(midi->midiData[2])};
+        core.midiMessage(bytes, 3);
+    }
+    return 1;
 }
 
 } // namespace tessarel

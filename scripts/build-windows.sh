@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Cross-builds Tessarel.dll for Windows x64 with Debian's MinGW-w64, and the
-# Windows test programs, into build-win/.
+# Cross-builds Tessarel.dll (VST 2.4) and Tessarel.clap (CLAP) for Windows
+# x64 with Debian's MinGW-w64, and the Windows test programs, into build-win/.
 #   scripts/build-windows.sh            # set-up (if needed), dependencies, build
 # On a fresh machine it installs the packages of scripts/packages.d/windows.txt,
 # then builds (once, cached in build-win/deps/) a static libpng for MinGW from
@@ -104,4 +104,5 @@ cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_T
   -DCMAKE_PREFIX_PATH="$prefix" -DTESSAREL_TOOLS=OFF -DTESSAREL_BENCH=OFF "$@" >/dev/null
 log "building"
 cmake --build "$build" -j "$jobs"
-log "built $build/Tessarel.dll"
+[ -f "$build/Tessarel.clap" ] || { log "no $build/Tessarel.clap was built"; exit 1; }
+log "built $build/Tessarel.dll and $build/Tessarel.clap"

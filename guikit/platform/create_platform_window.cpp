@@ -5,19 +5,15 @@ namespace tessarel::gui {
 std::unique_ptr<PlatformWindow> createPlatformWindow(void* parent, const PixelSurface& backBuffer,
                                                      EventSink& sink)
 {
-    std::unique_ptr<PlatformWindow> window;
-    if (parent != nullptr) {
+    // No parent: a window without a screen (tests, screenshots). With a
+    // parent, either a real child window or none at all.
+    if (parent == nullptr)
+        return createOffscreenWindow();
 #if defined(_WIN32)
-#if defined(TESSAREL_GUIKIT_WIN32)
-        window = createWin32Window(parent, backBuffer, sink);
-#endif
+    return createWin32Window(parent, backBuffer, sink);
 #else
-        window = createX11Window(reinterpret_cast<uintptr_t>(parent), backBuffer, sink);
+    return createX11Window(reinterpret_cast<uintptr_t>(parent), backBuffer, sink);
 #endif
-    }
-    if (!window)
-        window = createOffscreenWindow();
-    return window;
 }
 
 } // namespace tessarel::gui

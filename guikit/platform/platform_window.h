@@ -16,8 +16,7 @@
 //    editor's idle; a system that calls a window procedure (Win32) may call
 //    the sink from there, on the GUI thread, and do nothing in pumpEvents.
 //
-// A Win32 implementation (platform/win32_window.cpp, createWin32Window;
-// CMake adds it and defines TESSAREL_GUIKIT_WIN32 once the file exists)
+// The Win32 implementation (platform/win32_window.cpp, createWin32Window)
 // provides:
 //  - a child window (WS_CHILD | WS_VISIBLE) of the HWND given as parent, of
 //    the back buffer's size, with the implementation object in its user
@@ -81,12 +80,16 @@ public:
     // The system's window (an XID or HWND as an integer); 0 offscreen.
     virtual uintptr_t nativeHandle() const = 0;
     virtual bool isOffscreen() const { return false; }
+    // A file descriptor that turns readable when input is pending (X11:
+    // the display connection), for hosts that watch it; -1 if none.
+    virtual int eventDescriptor() const { return -1; }
 };
 
 // Creates the window for `parent` (the host's window handle as given to
 // effEditOpen) showing `backBuffer` (which outlives the window). A null
-// parent, or a parent the windowing system refuses, gives an offscreen
-// window: nothing is shown and input comes only through the sink.
+// parent gives an offscreen window: nothing is shown and input comes only
+// through the sink. A parent the windowing system refuses (no display, a
+// window that does not exist) gives none: null.
 std::unique_ptr<PlatformWindow> createPlatformWindow(void* parent, const PixelSurface& backBuffer,
                                                      EventSink& sink);
 

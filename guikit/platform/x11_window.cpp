@@ -266,6 +266,7 @@ public:
     }
 
     uintptr_t nativeHandle() const override { return static_cast<uintptr_t>(window); }
+    int eventDescriptor() const override { return ConnectionNumber(display); }
 
 private:
     // For visuals whose pixel layout differs from the back buffer's.

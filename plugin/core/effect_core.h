@@ -7,11 +7,15 @@
 // Threads: parameters from any thread; programs, names, chunks, learn mode
 // and the user file on the user-interface (main) thread; process() and
 // midiMessage() on the audio thread.
+#include <atomic>
 #include <cstdint>
 
+#include "engine/gate_engine.h"
 #include "engine/step_clock.h" // HostTime
 #include "params/gate_program.h"
+#include "params/midi_learn_map.h"
 #include "params/parameter_ids.h"
+#include "params/working_copy.h"
 #include "plugin/core/effect_host.h"
 
 namespace tessarel {
@@ -52,6 +56,9 @@ public:
     float getParameter(int32_t index) const;
     // setParameter, then EffectHost::parameterAutomated with the caller's value.
     void setParameterAutomated(int32_t index, float value);
+    // An edit gesture on one parameter, passed to the host (user-interface thread).
+    void beginEdit(int32_t index) { host.beginEdit(index); }
+    void endEdit(int32_t index) { host.endEdit(index); }
     // Texts as the host shows them, at most 8 characters and a terminator;
     // an index out of range leaves the buffer alone.
     void getParameterName(int32_t index, char* text) const;
@@ -84,8 +91,35 @@ public:
     // --- The editor's mirror of the parameters (null: none)
     void setParameterObserver(ParameterObserver* observer);
 
+    // --- Read access for tests and tools
+    const engine::GateEngine& gateEngine() const { return engine; }
+    const WorkingCopy& workingCopy() const { return working; }
+
 private:
-    // (members: the bank, the working copy, the engine, the learn map)
+    GateProgram& currentRecord();
+    const GateProgram& currentRecord() const;
+    // Every parameter from the current record, as a host would set them.
+    void applyCurrentProgram();
+    // After a change of the working copy: the current record and the
+    // engine's inputs follow it (see parameter_map.cpp).
+    void mirrorToRecord(int32_t index);
+    static unsigned recordBitsOf(int32_t index);
+    void mirrorToEngine(int32_t index);
+
+    EffectHost& host;
+    std::atomic<ParameterObserver*> observer{nullptr};
+    // The current program's values as the engine plays them.
+    WorkingCopy working;
+    engine::GateEngine engine;
+    std::atomic<int32_t> currentProgram{0};
+    // MIDI learn.
+    std::atomic<int32_t> armedTarget{-1};
+    std::atomic<bool> learning{false};
+    MidiLearnMap midiLearnMap;
+    unsigned char preservedBlock[kPreservedBlockSize]{};
+    // The 60 programs, one contiguous block: it is handed to hosts as the
+    // bank chunk.
+    ProgramBank bank{};
 };
 
 } // namespace tessarel

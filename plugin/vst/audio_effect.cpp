@@ -9,20 +9,26 @@ AudioEffect* effectOf(AEffect* e)
     return e != nullptr ? static_cast<AudioEffect*>(e->object) : nullptr;
 }
 
+// No exception crosses into the host, whose code may have no unwind
+// information for it: a call that fails that way answers 0 (nothing done).
 intptr_t VSTCALLBACK dispatchThunk(AEffect* e, int32_t opcode, int32_t index, intptr_t value, void* ptr,
                                    float opt)
 {
     AudioEffect* effect = effectOf(e);
     if (effect == nullptr)
         return 0;
-    if (opcode == effClose) {
-        // The host must not use the record again; nothing of the object may be
-        // touched after the delete.
-        effect->close();
-        delete effect;
-        return 1;
+    try {
+        if (opcode == effClose) {
+            // The host must not use the record again; nothing of the object
+            // may be touched after the delete.
+            effect->close();
+            delete effect;
+            return 1;
+        }
+        return effect->dispatcher(opcode, index, value, ptr, opt);
+    } catch (...) {
+        return 0;
     }
-    return effect->dispatcher(opcode, index, value, ptr, opt);
 }
 
 void VSTCALLBACK processThunk(AEffect*, float**, float**, int32_t)
@@ -32,26 +38,39 @@ void VSTCALLBACK processThunk(AEffect*, float**, float**, int32_t)
 
 void VSTCALLBACK processReplacingThunk(AEffect* e, float** inputs, float** outputs, int32_t frames)
 {
-    if (AudioEffect* effect = effectOf(e))
-        effect->processReplacing(inputs, outputs, frames);
+    try {
+        if (AudioEffect* effect = effectOf(e))
+            effect->processReplacing(inputs, outputs, frames);
+    } catch (...) {
+    }
 }
 
 void VSTCALLBACK processDoubleReplacingThunk(AEffect* e, double** inputs, double** outputs, int32_t frames)
 {
-    if (AudioEffect* effect = effectOf(e))
-        effect->processDoubleReplacing(inputs, outputs, frames);
+    try {
+        if (AudioEffect* effect = effectOf(e))
+            effect->processDoubleReplacing(inputs, outputs, frames);
+    } catch (...) {
+    }
 }
 
 void VSTCALLBACK setParameterThunk(AEffect* e, int32_t index, float value)
 {
-    if (AudioEffect* effect = effectOf(e))
-        effect->setParameter(index, value);
+    try {
+        if (AudioEffect* effect = effectOf(e))
+            effect->setParameter(index, value);
+    } catch (...) {
+    }
 }
 
 float VSTCALLBACK getParameterThunk(AEffect* e, int32_t index)
 {
-    AudioEffect* effect = effectOf(e);
-    return effect != nullptr ? effect->getParameter(index) : 0.0f;
+    try {
+        AudioEffect* effect = effectOf(e);
+        return effect != nullptr ? effect->getParameter(index) : 0.0f;
+    } catch (...) {
+        return 0.0f;
+    }
 }
 
 } // namespace

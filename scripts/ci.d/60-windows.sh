@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The Windows x64 build and its tests under Wine:
-#  - cross-builds Tessarel.dll and the Windows test programs (build-windows.sh);
+#  - cross-builds Tessarel.dll, Tessarel.clap and the Windows test programs
+#    (build-windows.sh);
 #  - checks the DLL without running it: exactly the two exports at one
 #    address, only Windows system DLLs imported, the version resource, the
-#    pictures, the arithmetic compiler flags;
+#    pictures, the arithmetic compiler flags; and that Tessarel.clap exports
+#    clap_entry alone and imports only system DLLs;
 #  - in a throwaway Wine prefix on a private Xvfb display: the test suites as
 #    Windows programs (ctest), the same sessions rendered through Tessarel.dll
 #    and through the Linux Tessarel.so compared bit for bit, and the editor
@@ -37,6 +39,17 @@ comctl32.dll comdlg32.dll shlwapi.dll uxtheme.dll version.dll winmm.dll imm32.dl
     case "$system_dlls" in *" $d "*) ;; *) fail "Tessarel.dll imports $d, not a Windows system DLL" ;; esac
   done
   note "imports: $(echo $imports)"
+
+  # --- Tessarel.clap: clap_entry alone, Windows system DLLs only -----------
+  clap=$win/Tessarel.clap
+  [ -f "$clap" ] || fail "no $clap"
+  clap_dump=$($triple-objdump -p "$clap")
+  clap_names=$(echo "$clap_dump" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | awk '/\[/ && !/Table/ {print $NF}' | tr '\n' ' ')
+  [ "$clap_names" = "clap_entry " ] || fail "Tessarel.clap exports '$clap_names', want 'clap_entry'"
+  for d in $(echo "$clap_dump" | awk '/DLL Name:/ {print tolower($3)}' | sort -u); do
+    case "$system_dlls" in *" $d "*) ;; *) fail "Tessarel.clap imports $d, not a Windows system DLL" ;; esac
+  done
+  note "Tessarel.clap: exports clap_entry alone, imports system DLLs only"
 
   # --- Version resource and pictures, read from the file -------------------
   rc=$($triple-windres -i "$dll" -O rc)

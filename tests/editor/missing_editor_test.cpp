@@ -8,6 +8,7 @@
 #include <new>
 
 #include "plugin/tessarel.h"
+#include "tests/support/quiet_host.h"
 
 namespace {
 
@@ -15,10 +16,7 @@ namespace {
 // editor that way; nothing else in its constructor does).
 std::atomic<bool> failNextNothrowAllocation{false};
 
-intptr_t VSTCALLBACK quietHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
-{
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
+using tessarel::testing::quietHost;
 
 TEST(MissingEditor, EffectWorksWithoutAWindow)
 {

@@ -8,6 +8,7 @@
 
 #include "editor/control_tags.h"
 #include "editor/status_text.h"
+#include "params/parameter_table.h"
 
 using namespace tessarel::editor;
 
@@ -99,7 +100,7 @@ TEST(StatusText, SwingPercentIsComputedInSinglePrecision)
     for (const float v : {0.0f, 0.123f, 0.3f, 0.52f, 0.75f, 0.987f, 1.0f}) {
         const float d = 2.0f * v - 1.0f;
         const float expected = d > 0.0f ? 99.0f * (d * d) : -99.0f * (d * d);
-        EXPECT_EQ(swingPercent(v), expected) << v;
+        EXPECT_EQ(tessarel::swingPercent(v), expected) << v;
     }
 }
 

@@ -128,7 +128,7 @@ TEST_F(HostChanges, LearnArmedFromTheWindowBindsTheNextController)
 {
     hostSet(2, 0.5f);
     gt::click(frame(), 486, 45); // learn on
-    EXPECT_EQ(editor->getLearnActive(), 1);
+    EXPECT_TRUE(editor->getLearnActive());
     EXPECT_EQ(effect->getLearnMode(), 1);
     EXPECT_EQ(controlOf<CMovieButton>(1010)->getValue(), 1.0f);
 
@@ -146,7 +146,7 @@ TEST_F(HostChanges, LearnArmedFromTheWindowBindsTheNextController)
 
     std::filesystem::remove(PrivateConfigFolder::userFile());
     gt::click(frame(), 486, 45); // learn off: the map goes to the per-user file
-    EXPECT_EQ(editor->getLearnActive(), 0);
+    EXPECT_FALSE(editor->getLearnActive());
     EXPECT_EQ(effect->getLearnMode(), 0);
     std::ifstream in(PrivateConfigFolder::userFile(), std::ios::binary);
     const std::vector<char> file{std::istreambuf_iterator<char>(in), {}};

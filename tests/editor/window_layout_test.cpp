@@ -147,7 +147,7 @@ TEST_F(Window, ReopenTakesValuesFromTheEffectAgain)
 {
     openWindow();
     gt::click(frame(), 486, 45); // learn armed
-    ASSERT_EQ(editor->getLearnActive(), 1);
+    ASSERT_TRUE(editor->getLearnActive());
     dispatch(effEditClose);
     EXPECT_EQ(editor->getFrame(), nullptr);
     EXPECT_EQ(dispatch(effEditIdle), 0); // idle with the window closed does nothing
@@ -156,7 +156,7 @@ TEST_F(Window, ReopenTakesValuesFromTheEffectAgain)
     ASSERT_EQ(frame().getNbViews(), 19);
     expectControlsFollowEffect();
     // Learning is still armed, but the new window's button starts off.
-    EXPECT_EQ(editor->getLearnActive(), 1);
+    EXPECT_TRUE(editor->getLearnActive());
     EXPECT_EQ(controlOf<CMovieButton>(1010)->getValue(), 0.0f);
     EXPECT_EQ(editor->getHoverObserver()->getLastTag(), 0);
 }

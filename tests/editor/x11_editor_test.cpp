@@ -282,4 +282,21 @@ TEST_F(X11Editor, HostsThatOpenTwiceOrCloseWithTheWindowGone)
     // The host deletes the effect with the editor still open (~Instance).
 }
 
+TEST_F(X11Editor, NoWindowPossibleAnswersNoEditorAndAGoodParentWorksAfterwards)
+{
+    Instance& a = instance(0);
+    // A parent the server does not know.
+    EXPECT_EQ(a.plugin->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<uintptr_t>(0x3FFFFFF))), 0);
+    // No display to open a connection on.
+    const std::string display = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+    setenv("DISPLAY", ":4095", 1);
+    EXPECT_FALSE(a.open());
+    setenv("DISPLAY", display.c_str(), 1);
+    EXPECT_EQ(a.child(), 0u);
+    // Nothing was left half-open: closing is harmless, a good parent works.
+    a.plugin->dispatch(effEditClose);
+    ASSERT_TRUE(a.open());
+    ASSERT_TRUE(idleUntil([&] { return a.viewable(); }));
+}
+
 } // namespace

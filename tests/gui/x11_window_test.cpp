@@ -290,8 +290,9 @@ TEST_F(X11Window, ReopeningAndAStaleParentAreSafe)
     gone.knob->invalid();
     instances.clear();
 
-    // A parent id the server does not know: offscreen instead of an X error.
+    // A parent id the server does not know: no window (and no X error), so
+    // that the editor can tell the host it has none.
     CFrame stale(CRect(0, 0, 720, 90), reinterpret_cast<void*>(static_cast<uintptr_t>(0x3FFFFFF)), nullptr);
-    EXPECT_TRUE(stale.isOffscreen());
+    EXPECT_FALSE(stale.hasWindow());
     stale.idle();
 }

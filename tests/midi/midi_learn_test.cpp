@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "midi_test_support.h"
 #include "plugin/tessarel.h"
@@ -318,6 +319,67 @@ TEST_F(MidiLearn, BindingsMadeDuringWritesStayInTheMap)
     ASSERT_EQ(written.size(), kFileSize);
     for (int c = 0; c < 128; ++c)
         ASSERT_EQ(written[kBlockSize + c], 32 + c % 71) << c;
+}
+
+} // namespace
+
+namespace {
+
+unsigned permissionsOf(const std::filesystem::path& file)
+{
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0u;
+}
+
+TEST_F(MidiLearn, SomethingOtherThanAFileInItsPlaceIsNeitherReadNorWritten)
+{
+    // A host scanning plug-ins must not hang on a FIFO (an open for reading
+    // would wait for a writer), and a save must not write into one.
+    std::filesystem::create_directories(folder());
+    ASSERT_EQ(::mkfifo(userFile().c_str(), 0600), 0);
+    auto fx = create();
+    for (int c = 0; c < 128; ++c)
+        ASSERT_EQ(fx->learnMapEntry(c), 31) << c;
+    EXPECT_EQ(fx->transferUserFile(0), 0);
+    EXPECT_EQ(fx->transferUserFile(1), 0);
+    EXPECT_TRUE(std::filesystem::is_fifo(userFile()));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder()), std::filesystem::directory_iterator()), 1);
+}
+
+TEST_F(MidiLearn, SaveWritesThroughALinkAndKeepsThePermissionBits)
+{
+    // A dotfile kept in a repository and linked in (relative link, in
+    // another folder): the save changes the linked file, the link stays.
+    const std::filesystem::path dotfiles = root / "dotfiles";
+    Bytes file = unassignedFile();
+    writeBytes(dotfiles / "Tessarel.dat", file);
+    std::filesystem::permissions(dotfiles / "Tessarel.dat", std::filesystem::perms(0644));
+    std::filesystem::create_directories(folder());
+    std::filesystem::create_symlink("../../dotfiles/Tessarel.dat", userFile());
+
+    auto fx = create();
+    fx->setLearnMode(1.0f);
+    fx->setLearnTarget(2);
+    EventBlock block;
+    block.cc(20, 64);
+    send(*fx, block);
+    fx->setLearnMode(0.0f);
+
+    bind(file, 20, 32 + 2);
+    EXPECT_TRUE(std::filesystem::is_symlink(userFile()));
+    EXPECT_EQ(readBytes(dotfiles / "Tessarel.dat"), file);
+    EXPECT_EQ(permissionsOf(dotfiles / "Tessarel.dat"), 0644u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dotfiles), std::filesystem::directory_iterator()), 1);
+}
+
+TEST_F(MidiLearn, ANewFileIsPrivateAndAReplacedOneKeepsItsBits)
+{
+    auto fx = create();
+    ASSERT_EQ(fx->transferUserFile(1), 1);
+    EXPECT_EQ(permissionsOf(userFile()), 0600u);
+    std::filesystem::permissions(userFile(), std::filesystem::perms(0640));
+    ASSERT_EQ(fx->transferUserFile(1), 1);
+    EXPECT_EQ(permissionsOf(userFile()), 0640u);
 }
 
 } // namespace

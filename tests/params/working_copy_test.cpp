@@ -11,34 +11,12 @@
 #include <vector>
 
 #include "plugin/tessarel.h"
+#include "tests/support/quiet_host.h"
 
 namespace {
 
-intptr_t VSTCALLBACK quietHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
-{
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
+using tessarel::testing::quietHost;
 
-// Keeps the per-user controller file of the machine's user out of the tests.
-class PrivateConfigFolder : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        folder = std::filesystem::temp_directory_path() / ("tessarel-params-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-#if defined(_WIN32)
-        // The file lies in the application-data folder, which no variable
-        // moves; the Windows test runs use a throwaway Wine prefix.
-#else
-        setenv("HOME", folder.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-#endif
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-    std::filesystem::path folder;
-};
-
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new PrivateConfigFolder);
 
 struct Notification {
     int32_t index;
@@ -54,6 +32,7 @@ public:
 
 struct WorkingCopy : ::testing::Test {
     std::unique_ptr<tessarel::Tessarel> effect = std::make_unique<tessarel::Tessarel>(quietHost);
+    const tessarel::WorkingCopy& working() const { return effect->effectCore().workingCopy(); }
     tessarel::engine::EngineView engine() const { return effect->engineView(); }
     const tessarel::GateProgram& record() const
     {
@@ -68,6 +47,12 @@ TEST_F(WorkingCopy, EqualsTheCurrentRecordAfterEveryProgramChange)
     for (int p = 0; p < tessarel::kNumPrograms; ++p) {
         effect->setProgram(p);
         const tessarel::GateProgram& r = record();
+        EXPECT_EQ(working().gates.load(), r.gates) << p;
+        EXPECT_EQ(working().ties.load(), r.ties) << p;
+        EXPECT_EQ(working().flags.load(), r.flags) << p;
+        EXPECT_EQ(working().mix.load(), r.mix) << p;
+        EXPECT_EQ(working().swing.load(), r.swing) << p;
+        EXPECT_EQ(working().adjust.load(), r.adjust) << p;
         const tessarel::engine::EngineView e = engine();
         EXPECT_EQ(e.gates, r.gates) << p;
         EXPECT_EQ(e.ties, r.ties) << p;

@@ -195,7 +195,7 @@ TEST_F(RenderCli, FailuresSayWhatToDoOnOneLineAndLeaveNoOutput)
     FxProgram shortChunk;
     shortChunk.name = "Short";
     shortChunk.chunk.assign(47, 0);
-    writeWholeFile(at("short.fxp"), programFileBytes(shortChunk, fourCharCode("Tsrl"), 1, 71));
+    writeWholeFile(at("short.fxp"), programFileBytes(shortChunk, fourCharCode("Tsrl"), 1, 71), "--save-preset");
 
     struct Case {
         std::vector<std::string> args;
@@ -222,6 +222,19 @@ TEST_F(RenderCli, FailuresSayWhatToDoOnOneLineAndLeaveNoOutput)
         {{in, out, "--bpm", "fast"}, 2, "--bpm takes a number"},
         {{in, out, "--bpm", "0"}, 2, "--bpm takes a number"},
         {{in, out, "--block", "0"}, 2, "--block takes a whole number"},
+        // Numbers are decimal only, in every option that takes one.
+        {{in, out, "--bpm", "0x10"}, 2, "--bpm takes a number from 1 to 999 (e.g. 128), not '0x10'"},
+        {{in, out, "--bpm", " 120"}, 2, "--bpm takes a number"},
+        {{in, out, "--start-beat", "0x1p2"}, 2, "--start-beat takes a number"},
+        {{in, out, "--start-beat", "infinity"}, 2, "--start-beat takes a number"},
+        {{in, out, "--block", "0x200"}, 2, "--block takes a whole number"},
+        {{in, out, "--block", " 512"}, 2, "--block takes a whole number"},
+        {{"--demo", out, "--bars", "0x4"}, 2, "--bars takes a whole number"},
+        {{"--demo", out, "--sample-rate", "0xAC44"}, 2, "--sample-rate takes a number"},
+        {{in, out, "--program", "0x10"}, 2, "no program named '0x10'"},
+        {{in, out, "--param", "Mix=0x0.8p0"}, 2, "Mix has no value '0x0.8p0'"},
+        {{"--demo", at("long.aiff"), "--bars", "1800", "--sample-rate", "192000", "--bits", "32f"}, 2,
+         "AIFF files hold at most 4 GiB of samples"},
         {{in, out, "--bits", "12"}, 2, "--bits takes"},
         {{in, at("out.flac"), "--bits", "32f"}, 2, "cannot hold"},
         {{in, at("out.ogg"), "--bits", "16"}, 2, "no bit depth"},

@@ -29,7 +29,7 @@ protected:
         p.setProgramName("Edited Seven");
     }
     Bytes bytesOf(const std::string& name) { return readWholeFile(scratch.path(name), "file"); }
-    void writeBytes(const std::string& name, const Bytes& b) { writeWholeFile(scratch.path(name), b); }
+    void writeBytes(const std::string& name, const Bytes& b) { writeWholeFile(scratch.path(name), b, "--save-preset"); }
 
     ScratchFolder scratch;
 };

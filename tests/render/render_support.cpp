@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -28,34 +30,135 @@ std::string slurp(const std::string& path)
 
 } // namespace
 
-RunResult runRender(const std::vector<std::string>& args)
+RenderProcess::RenderProcess(const std::vector<std::string>& args) : capture_(std::make_unique<ScratchFolder>())
 {
-    ScratchFolder capture;
-    const std::string outPath = capture.path("stdout"), errPath = capture.path("stderr");
+    // A test that stops feeding a process that has quit must see false,
+    // not die of SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
+    outPath_ = capture_->path("stdout");
+    errPath_ = capture_->path("stderr");
     std::vector<std::string> argv = {TESSAREL_RENDER_EXE};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
     for (std::string& a : argv)
         pointers.push_back(a.data());
     pointers.push_back(nullptr);
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0)
+        throw std::runtime_error("cannot make a pipe");
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // The test process may ignore or block signals; the program must start
+    // with the defaults, as from a shell.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0].c_str(), &actions, &attributes, pointers.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    RunResult result;
-    if (spawned != 0)
+    close(pipeEnds[0]);
+    input_ = pipeEnds[1];
+    if (spawned != 0) {
+        close(input_);
         throw std::runtime_error("cannot start " + argv[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    }
+    pid_ = pid;
+}
+
+RenderProcess::~RenderProcess()
+{
+    closeInput();
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status_, 0);
+    }
+}
+
+bool RenderProcess::feed(const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(input_, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void RenderProcess::closeInput()
+{
+    if (input_ >= 0)
+        close(input_);
+    input_ = -1;
+}
+
+void RenderProcess::signal(int signal)
+{
+    kill(pid_, signal);
+    // Pending signals show in /proc until a thread takes them; two signals
+    // of one kind sent before the first is taken would count as one.
+    const unsigned long long bit = 1ull << (signal - 1);
+    for (int tries = 0; tries < 1000; ++tries) {
+        std::istringstream status(slurp("/proc/" + std::to_string(pid_) + "/status"));
+        bool pending = false;
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0)
+                pending = pending || (std::stoull(line.substr(7), nullptr, 16) & bit) != 0;
+        }
+        if (!pending)
+            return;
+        usleep(5000);
+    }
+}
+
+int RenderProcess::wait()
+{
+    closeInput();
+    if (pid_ > 0) {
+        waitpid(pid_, &status_, 0);
+        pid_ = -1;
+    }
+    return status_;
+}
+
+std::string RenderProcess::out() const
+{
+    return slurp(outPath_);
+}
+
+std::string RenderProcess::err() const
+{
+    return slurp(errPath_);
+}
+
+RunResult runRenderFed(const std::vector<std::string>& args, const std::string& input)
+{
+    RenderProcess process(args);
+    process.feed(input);
+    const int status = process.wait();
+    RunResult result;
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = slurp(outPath);
-    result.err = slurp(errPath);
+    result.out = process.out();
+    result.err = process.err();
     return result;
+}
+
+RunResult runRender(const std::vector<std::string>& args)
+{
+    return runRenderFed(args, "");
 }
 
 ScratchFolder::ScratchFolder()
@@ -74,8 +177,13 @@ ScratchFolder::~ScratchFolder()
 
 std::vector<std::string> ScratchFolder::entries() const
 {
+    return folderEntries(folder_);
+}
+
+std::vector<std::string> folderEntries(const std::string& folder)
+{
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder_))
+    for (const auto& e : std::filesystem::directory_iterator(folder))
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
@@ -115,6 +223,11 @@ Audio readAudio(const std::string& path)
     sf_readf_double(file, audio.samples.data(), audio.info.frames);
     sf_close(file);
     return audio;
+}
+
+std::string readFile(const std::string& path)
+{
+    return slurp(path);
 }
 
 bool fileExists(const std::string& path)

@@ -4,6 +4,7 @@
 #include <sndfile.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ struct RunResult {
     std::string err;
 };
 
-// Runs tessarel-render with `args`, standard input empty.
+// Runs tessarel-render with `args`, standard input empty (a pipe at its end).
 RunResult runRender(const std::vector<std::string>& args);
 
 class ScratchFolder {
@@ -38,6 +39,39 @@ private:
     std::string folder_;
 };
 
+// tessarel-render running alongside the test, its standard input a pipe
+// the test feeds (so that "/dev/stdin" is a stream, as for `<(command)`).
+class RenderProcess {
+public:
+    explicit RenderProcess(const std::vector<std::string>& args);
+    ~RenderProcess(); // ends and reaps it if still running
+    RenderProcess(const RenderProcess&) = delete;
+    RenderProcess& operator=(const RenderProcess&) = delete;
+
+    // Writes to its standard input; false once it stopped reading.
+    bool feed(const std::string& bytes);
+    void closeInput();
+    // Sends `signal` and waits until the process has taken it.
+    void signal(int signal);
+    // Waits for the end; the raw status of waitpid.
+    int wait();
+    std::string out() const;
+    std::string err() const;
+
+private:
+    std::string errPath_;
+    std::string outPath_;
+    int input_ = -1;
+    int pid_ = -1;
+    int status_ = 0;
+    std::unique_ptr<ScratchFolder> capture_;
+};
+
+// Runs tessarel-render with `input` as its standard input, through a pipe.
+RunResult runRenderFed(const std::vector<std::string>& args, const std::string& input);
+
+std::string readFile(const std::string& path);
+
 struct Audio {
     SF_INFO info{};
     std::vector<double> samples; // interleaved
@@ -53,5 +87,6 @@ void writeAudio(const std::string& path, int format, int channels, int sampleRat
 Audio readAudio(const std::string& path);
 
 bool fileExists(const std::string& path);
+std::vector<std::string> folderEntries(const std::string& folder); // names, sorted
 
 } // namespace tessarel::render::testing

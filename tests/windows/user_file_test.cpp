@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "plugin/tessarel.h"
+#include "tests/support/quiet_host.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -23,10 +24,7 @@ using tessarel::testing::TestHost;
 constexpr std::size_t kPreserved = 147;
 constexpr std::size_t kFileSize = 275;
 
-intptr_t VSTCALLBACK quietHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
-{
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
+using tessarel::testing::quietHost;
 
 std::wstring appData()
 {

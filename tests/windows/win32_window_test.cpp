@@ -312,10 +312,12 @@ TEST_F(Win32Window, TheWindowClassGoesWithTheLastWindow)
     EXPECT_FALSE(GetClassInfoExW(GetModuleHandleW(nullptr), className, &info));
 }
 
-TEST(Win32WindowParent, ANonWindowParentGivesAnOffscreenFrame)
+TEST(Win32WindowParent, ANonWindowParentGivesNoWindow)
 {
+    // The editor then tells the host it has no window.
     CFrame frame(CRect(0, 0, 20, 20), reinterpret_cast<void*>(static_cast<uintptr_t>(0x1234)), nullptr);
-    EXPECT_TRUE(frame.isOffscreen());
+    EXPECT_FALSE(frame.hasWindow());
+    frame.idle();
 }
 
 } // namespace

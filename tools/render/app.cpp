@@ -1,19 +1,22 @@
 #include "tools/render/app.h"
 
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 
+#include "tessarel/version.h"
 #include "tools/render/audio_file.h"
 #include "tools/render/demo_source.h"
 #include "tools/render/info.h"
+#include "tools/render/interrupt.h"
 #include "tools/render/options.h"
+#include "tools/render/output_length.h"
+#include "tools/render/path_names.h"
+#include "tools/render/pending_file.h"
 #include "tools/render/plot.h"
 #include "tools/render/plugin_host.h"
 #include "tools/render/progress.h"
@@ -27,27 +30,8 @@ namespace tessarel::render {
 namespace {
 
 constexpr const char* kProgram = "tessarel-render";
-constexpr const char* kVersion = "4.0.0";
+constexpr const char* kVersion = TESSAREL_VERSION_STRING;
 constexpr double kInspectSampleRate = 44100.0;
-
-std::atomic<bool> interrupted{false};
-
-void onSignal(int)
-{
-    interrupted.store(true);
-}
-
-// The first Ctrl-C stops between blocks and cleans up; a second one, with
-// the default action restored, ends the program at once.
-void catchSignals()
-{
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
-        sigaction(signal, &action, nullptr);
-}
 
 bool sameFile(const std::string& a, const std::string& b)
 {
@@ -57,27 +41,35 @@ bool sameFile(const std::string& a, const std::string& b)
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-std::string folderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 void checkPlotPath(const Options& o)
 {
     if (o.plot.empty())
         return;
     if (extensionOf(o.plot) != "png")
         throw UsageError("--plot writes a PNG picture: end its name with .png (e.g. --plot out.png)");
-    if (sameFile(o.plot, o.output) || o.plot == o.output || (!o.input.empty() && sameFile(o.plot, o.input)))
+    const std::string destination = outputDestination(o.plot, "--plot");
+    if (destination == outputDestination(o.output, "OUT") || (!o.input.empty() && sameFile(o.plot, o.input)))
         throw UsageError("--plot " + o.plot + " would overwrite an audio file; give the picture a name of its own");
-    struct stat st {};
-    const std::string folder = folderOf(o.plot);
-    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        throw RenderError("cannot write the plot " + o.plot + ": the folder " + folder +
-                          " does not exist; create it first");
+}
+
+// Every file to be written is checked before anything is, so that a run
+// that fails on one of them leaves none behind.
+void checkOutputPaths(const Options& o)
+{
+    if (!o.output.empty())
+        outputDestination(o.output, "OUT");
+    if (!o.savePreset.empty())
+        outputDestination(o.savePreset, "--save-preset");
+    if (!o.saveBank.empty())
+        outputDestination(o.saveBank, "--save-bank");
+    checkPlotPath(o);
+}
+
+// The output format for the source's length (RF64 for a long WAV).
+int outputFormatOf(const Options& o, const AudioSource& source)
+{
+    const int format = outputFormatFor(o.output, o.depth, o.demo ? 0 : source.sampleSubtype());
+    return formatForLength(format, source.totalFrames(), source.sampleRate(), o.output);
 }
 
 std::string programCaption(PluginInstance& plugin)
@@ -119,7 +111,7 @@ PlotLabels plotLabels(PluginInstance& plugin, const Options& o, const AudioSourc
 void render(const Options& o, const std::shared_ptr<PluginLibrary>& library, PluginInstance& plugin,
             AudioSource& source)
 {
-    const int format = outputFormatFor(o.output, o.depth, o.demo ? 0 : source.sampleSubtype());
+    const int format = outputFormatOf(o, source);
 
     Transport transport;
     transport.sampleRate = source.sampleRate();
@@ -141,7 +133,7 @@ void render(const Options& o, const std::shared_ptr<PluginLibrary>& library, Plu
         recorder = std::make_unique<PlotRecorder>(source.totalFrames(), plotColumns());
     }
 
-    AudioFileWriter writer(o.output, format, source.sampleRate());
+    AudioFileWriter writer(o.output, format, source.sampleRate(), maxFramesOf(format));
     Progress progress(source.totalFrames(), source.sampleRate(), !o.quiet);
     RenderSetup setup;
     setup.source = &source;
@@ -153,14 +145,15 @@ void render(const Options& o, const std::shared_ptr<PluginLibrary>& library, Plu
     setup.transport = transport;
     setup.block = o.block;
     setup.doublePrecision = o.doublePrecision;
-    setup.interrupted = &interrupted;
+    setup.interrupted = &interruptRequested();
     const int64_t frames = renderStream(setup);
     progress.finish();
     writer.commit();
     if (!o.quiet) {
         std::fprintf(stderr, "%s: wrote %s (%s, stereo, %s, %.0f Hz)%s%s\n", kProgram, o.output.c_str(),
-                     durationText(frames, source.sampleRate()).c_str(), formatDescription(format).c_str(),
-                     source.sampleRate(), plugin.numPrograms() > 0 ? " with " : "", programCaption(plugin).c_str());
+                     durationText(frames, source.sampleRate()).c_str(),
+                     formatDescription(writer.writtenFormat()).c_str(), source.sampleRate(),
+                     plugin.numPrograms() > 0 ? " with " : "", programCaption(plugin).c_str());
     }
     if (recorder) {
         writePlot(o.plot, *recorder, plotLabels(plugin, o, source, readStepGrid(plugin)));
@@ -180,7 +173,7 @@ int run(const std::vector<std::string>& args)
         std::cout << kProgram << " " << kVersion << "\n";
         return 0;
     }
-    catchSignals();
+    catchInterrupts();
 
     // Input problems are reported before the plug-in is even loaded.
     std::unique_ptr<AudioSource> source;
@@ -189,9 +182,9 @@ int run(const std::vector<std::string>& args)
             throw UsageError("IN and OUT are the same file (" + o.output +
                              "); give OUT another name, the input is read while OUT is written");
         source = openSource(o);
-        outputFormatFor(o.output, o.depth, o.demo ? 0 : source->sampleSubtype());
-        checkPlotPath(o);
+        outputFormatOf(o, *source);
     }
+    checkOutputPaths(o);
 
     const std::string path = o.plugin.empty() ? defaultPluginPath() : o.plugin;
     auto library = std::make_shared<PluginLibrary>(path);
@@ -221,11 +214,16 @@ std::string defaultPluginPath()
     char exe[PATH_MAX + 1] = {};
     const ssize_t n = readlink("/proc/self/exe", exe, PATH_MAX);
     const std::string folder = n > 0 ? folderOf(std::string(exe, static_cast<size_t>(n))) : std::string(".");
-    const std::string path = folder + "/Tessarel.so";
-    if (access(path.c_str(), F_OK) != 0)
-        throw RenderError("cannot find Tessarel.so beside tessarel-render (in " + folder +
-                          "); build it with scripts/build.sh, or give --plugin PATH");
-    return path;
+    // Beside it in a build folder; in ../vst in the release archive; in
+    // ../lib/vst when installed as /usr/bin/tessarel-render.
+    const std::string parent = folderOf(folder);
+    for (const std::string& path :
+         {folder + "/Tessarel.so", parent + "/vst/Tessarel.so", parent + "/lib/vst/Tessarel.so"}) {
+        if (access(path.c_str(), F_OK) == 0)
+            return path;
+    }
+    throw RenderError("cannot find Tessarel.so beside tessarel-render (in " + folder + "), nor in " + parent +
+                      "/vst or " + parent + "/lib/vst; build it with scripts/build.sh, or give --plugin PATH");
 }
 
 int runApp(const std::vector<std::string>& args)

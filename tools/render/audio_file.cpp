@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 
+#include "tools/render/path_names.h"
 #include "tools/render/render_error.h"
 
 namespace tessarel::render {
@@ -77,20 +78,6 @@ bool formatWorks(int format)
     return sf_format_check(&info) != 0;
 }
 
-std::string folderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-std::string baseNameOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 } // namespace
 
 std::string formatDescription(int format)
@@ -134,6 +121,7 @@ AudioFileReader::AudioFileReader(const std::string& path) : path_(path)
         file_ = nullptr;
         throw RenderError(path + " gives no sample rate; the file looks damaged, so re-export it");
     }
+    lengthKnown_ = info_.seekable != 0 && info_.frames >= 0 && info_.frames != SF_COUNT_MAX;
 }
 
 AudioFileReader::~AudioFileReader()
@@ -146,8 +134,9 @@ std::string AudioFileReader::description() const
 {
     std::string text = baseNameOf(path_) + ": " + majorName(info_.format) + ", " + subtypeName(sampleSubtype()) +
                        ", " + std::to_string(info_.samplerate) + " Hz, " + (info_.channels == 1 ? "mono" : "stereo");
-    if (info_.frames >= 0)
-        text += ", " + durationText(info_.frames, info_.samplerate);
+    const int64_t frames = lengthKnown_ ? info_.frames : framesRead_;
+    if (lengthKnown_ || framesRead_ > 0)
+        text += ", " + durationText(frames, info_.samplerate);
     return text;
 }
 
@@ -171,6 +160,7 @@ int AudioFileReader::readFrames(Sample* left, Sample* right, int frames)
     if (got < 0 || (got == 0 && sf_error(file_) != SF_ERR_NO_ERROR))
         throw RenderError("cannot read " + path_ + " (" + sf_strerror(file_) + "); the file looks damaged");
     const int n = static_cast<int>(got);
+    framesRead_ += n;
     if (info_.channels == 1) {
         for (int i = 0; i < n; ++i)
             left[i] = right[i] = scratch[static_cast<size_t>(i)];
@@ -249,42 +239,21 @@ int outputFormatFor(const std::string& path, SampleDepth depth, int sourceSubtyp
                      " samples; choose another --bits (FLAC takes 8, 16 or 24)");
 }
 
-AudioFileWriter::AudioFileWriter(const std::string& path, int format, double sampleRate) : path_(path)
+AudioFileWriter::AudioFileWriter(const std::string& path, int format, double sampleRate, int64_t maxFrames)
+    : path_(path), file_(path, "OUT"), format_(format), sampleRate_(sampleRate), maxFrames_(maxFrames)
 {
-    const std::string folder = folderOf(path);
-    struct stat st {};
-    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        throw RenderError("cannot write " + path + ": the folder " + folder + " does not exist; create it first");
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        throw RenderError("cannot write " + path + ": it is a folder; give a file name as OUT");
-    std::string pattern = folder + "/." + baseNameOf(path) + ".partial-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0)
-        throw RenderError("cannot write into " + folder + ": " + systemError(errno) +
-                          "; choose an OUT in a folder you can write to");
-    temporary_ = name.data();
-    // mkstemp makes the file private; the result should look like any
-    // other file this user creates.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-
     SF_INFO info{};
     info.samplerate = static_cast<int>(sampleRate + 0.5);
     info.channels = 2;
     info.format = format;
-    file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
-    if (file_ == nullptr) {
-        const std::string why = sf_strerror(nullptr);
-        close(fd);
-        unlink(temporary_.c_str());
-        temporary_.clear();
-        throw RenderError("cannot write " + path + " (" + why + "); try another output format");
-    }
+    sndfile_ = sf_open_fd(file_.descriptor(), SFM_WRITE, &info, SF_FALSE);
+    if (sndfile_ == nullptr)
+        throw RenderError("cannot write " + path + " (" + sf_strerror(nullptr) + "); try another output format");
     // Integer formats clip instead of wrapping round on overs.
-    sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    sf_command(sndfile_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    // An RF64 file that stays small enough is finished as plain WAV.
+    if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_RF64)
+        sf_command(sndfile_, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
 }
 
 AudioFileWriter::~AudioFileWriter()
@@ -301,6 +270,10 @@ void AudioFileWriter::writeFrames(const Sample* left, const Sample* right, int f
         else
             return doubleScratch_;
     }();
+    if (maxFrames_ != kUnlimitedFrames && frames > maxFrames_ - frames_)
+        throw RenderError("cannot write " + path_ + ": the render has grown past the " +
+                          durationText(maxFrames_, sampleRate_) + " that " + majorName(format_) +
+                          " files can hold; write .w64 or .caf instead");
     if (scratch.size() < 2 * static_cast<size_t>(frames))
         scratch.resize(2 * static_cast<size_t>(frames));
     for (int i = 0; i < frames; ++i) {
@@ -309,11 +282,12 @@ void AudioFileWriter::writeFrames(const Sample* left, const Sample* right, int f
     }
     sf_count_t written = 0;
     if constexpr (std::is_same_v<Sample, float>)
-        written = sf_writef_float(file_, scratch.data(), frames);
+        written = sf_writef_float(sndfile_, scratch.data(), frames);
     else
-        written = sf_writef_double(file_, scratch.data(), frames);
+        written = sf_writef_double(sndfile_, scratch.data(), frames);
     if (written != frames)
-        throw RenderError("cannot write " + path_ + " (" + sf_strerror(file_) + "); check the free disk space");
+        throw RenderError("cannot write " + path_ + " (" + sf_strerror(sndfile_) + "); check the free disk space");
+    frames_ += frames;
 }
 
 void AudioFileWriter::write(const float* left, const float* right, int frames)
@@ -328,34 +302,31 @@ void AudioFileWriter::write(const double* left, const double* right, int frames)
 
 void AudioFileWriter::commit()
 {
-    if (file_ == nullptr)
+    if (sndfile_ == nullptr)
         return;
-    sf_write_sync(file_);
-    const int closed = sf_close(file_);
-    file_ = nullptr;
+    sf_write_sync(sndfile_);
+    const int closed = sf_close(sndfile_);
+    sndfile_ = nullptr;
     if (closed != 0) {
         discard();
         throw RenderError("cannot finish " + path_ + " (" + sf_error_number(closed) +
                           "); check the free disk space");
     }
-    if (rename(temporary_.c_str(), path_.c_str()) != 0) {
-        const int error = errno;
-        discard();
-        throw RenderError("cannot write " + path_ + ": " + systemError(error) + "; check the folder's permissions");
+    if ((format_ & SF_FORMAT_TYPEMASK) == SF_FORMAT_RF64) {
+        char magic[4] = {};
+        if (pread(file_.descriptor(), magic, sizeof magic, 0) == 4 && std::memcmp(magic, "RIFF", 4) == 0)
+            format_ = SF_FORMAT_WAVEX | (format_ & SF_FORMAT_SUBMASK); // libsndfile's RF64 fmt chunk
     }
-    temporary_.clear();
+    file_.commit();
 }
 
 void AudioFileWriter::discard()
 {
-    if (file_ != nullptr) {
-        sf_close(file_);
-        file_ = nullptr;
+    if (sndfile_ != nullptr) {
+        sf_close(sndfile_);
+        sndfile_ = nullptr;
     }
-    if (!temporary_.empty()) {
-        unlink(temporary_.c_str());
-        temporary_.clear();
-    }
+    file_.discard();
 }
 
 } // namespace tessarel::render

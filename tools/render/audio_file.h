@@ -9,6 +9,8 @@
 
 #include "tools/render/audio_source.h"
 #include "tools/render/options.h"
+#include "tools/render/output_length.h"
+#include "tools/render/pending_file.h"
 
 namespace tessarel::render {
 
@@ -22,10 +24,12 @@ public:
     AudioFileReader& operator=(const AudioFileReader&) = delete;
 
     double sampleRate() const override { return info_.samplerate; }
-    int64_t totalFrames() const override { return info_.frames; }
+    // -1 for a stream (a pipe): its header's length is only a placeholder.
+    int64_t totalFrames() const override { return lengthKnown_ ? info_.frames : -1; }
     int read(float* left, float* right, int frames) override;
     int read(double* left, double* right, int frames) override;
     int sampleSubtype() const override { return info_.format & SF_FORMAT_SUBMASK; }
+    // With the length of a stream as far as it has been read.
     std::string description() const override;
     int channels() const { return info_.channels; }
 
@@ -36,6 +40,8 @@ private:
     std::string path_;
     SNDFILE* file_ = nullptr;
     SF_INFO info_{};
+    bool lengthKnown_ = false;
+    int64_t framesRead_ = 0;
     std::vector<float> floatScratch_;
     std::vector<double> doubleScratch_;
 };
@@ -47,8 +53,11 @@ int outputFormatFor(const std::string& path, SampleDepth depth, int sourceSubtyp
 
 class AudioFileWriter final : public AudioSink {
 public:
-    // Opens a temporary file beside `path`; throws RenderError on failure.
-    AudioFileWriter(const std::string& path, int format, double sampleRate);
+    // Opens a temporary file for `path` as PendingFile does; throws
+    // RenderError on failure. More than `maxFrames` frames (see
+    // maxFramesOf; kUnlimitedFrames for any number) are refused with a
+    // RenderError rather than written under a header that cannot count them.
+    AudioFileWriter(const std::string& path, int format, double sampleRate, int64_t maxFrames);
     ~AudioFileWriter() override; // removes the temporary file unless committed
     AudioFileWriter(const AudioFileWriter&) = delete;
     AudioFileWriter& operator=(const AudioFileWriter&) = delete;
@@ -59,14 +68,21 @@ public:
     void commit();
     // Closes and removes the temporary file (also done by the destructor).
     void discard();
+    // What the file holds after commit: WAV (in its extensible form) for an
+    // RF64 that stayed small.
+    int writtenFormat() const { return format_; }
 
 private:
     template <typename Sample>
     void writeFrames(const Sample* left, const Sample* right, int frames);
 
     std::string path_;
-    std::string temporary_;
-    SNDFILE* file_ = nullptr;
+    PendingFile file_;
+    SNDFILE* sndfile_ = nullptr;
+    int format_;
+    double sampleRate_;
+    int64_t maxFrames_;
+    int64_t frames_ = 0;
     std::vector<float> floatScratch_;
     std::vector<double> doubleScratch_;
 };

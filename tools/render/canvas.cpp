@@ -1,6 +1,7 @@
 #include "tools/render/canvas.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <cstring>
 
 #include "tools/render/font5x7.h"
+#include "tools/render/pending_file.h"
 #include "tools/render/render_error.h"
 
 namespace tessarel::render {
@@ -122,12 +124,14 @@ bool encodePng(png_structp png, png_infop info, FILE* file, png_bytep* rows, int
 
 void Canvas::writePng(const std::string& path) const
 {
-    // Written beside the target first, so a failure leaves nothing behind.
-    const std::string temporary = path + ".partial";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr)
-        throw RenderError("cannot write the plot " + path + ": " + std::strerror(errno) +
-                          "; choose a folder that exists and that you can write to");
+    PendingFile pending(path, "--plot");
+    const int fd = pending.releaseDescriptor();
+    FILE* file = fdopen(fd, "wb");
+    if (file == nullptr) {
+        const int error = errno;
+        close(fd);
+        throw RenderError("cannot write the plot " + path + ": " + std::strerror(error) + "; check the free memory");
+    }
     PngFailure failure;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, onPngError, onPngWarning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -140,10 +144,9 @@ void Canvas::writePng(const std::string& path) const
     png_destroy_write_struct(png != nullptr ? &png : nullptr, info != nullptr ? &info : nullptr);
     if (std::fclose(file) != 0)
         ok = false;
-    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
+    if (!ok)
         throw RenderError("cannot write the plot " + path + " (" + failure.message + "); check the free disk space");
-    }
+    pending.commit();
 }
 
 } // namespace tessarel::render

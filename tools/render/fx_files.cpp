@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "plugin/vst/aeffect.h"
+#include "tools/render/pending_file.h"
 #include "tools/render/plugin_host.h"
 #include "tools/render/render_error.h"
 
@@ -327,37 +328,21 @@ Bytes readWholeFile(const std::string& path, const char* what)
     return bytes;
 }
 
-void writeWholeFile(const std::string& path, const Bytes& bytes)
+void writeWholeFile(const std::string& path, const Bytes& bytes, const std::string& role)
 {
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string pattern = folder + "/." + base + ".partial-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0)
-        throw RenderError("cannot write " + path + ": " + std::strerror(errno) +
-                          "; choose a folder that exists and that you can write to");
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    PendingFile file(path, role);
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = ::write(file.descriptor(), bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0) {
-            const int error = errno;
-            close(fd);
-            unlink(name.data());
+            const int error = n < 0 ? errno : ENOSPC;
             throw RenderError("cannot write " + path + ": " + std::strerror(error) + "; check the free disk space");
         }
         done += static_cast<size_t>(n);
     }
-    if (close(fd) != 0 || rename(name.data(), path.c_str()) != 0) {
-        const int error = errno;
-        unlink(name.data());
-        throw RenderError("cannot write " + path + ": " + std::strerror(error) + "; check the folder's permissions");
-    }
+    file.commit();
 }
 
 } // namespace tessarel::render

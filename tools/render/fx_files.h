@@ -39,8 +39,9 @@ FxBank parseBankFile(const Bytes& bytes, const std::string& path, const FxTarget
 Bytes programFileBytes(const FxProgram& program, int32_t uniqueId, int32_t fxVersion, int32_t numParams);
 Bytes bankFileBytes(const FxBank& bank, int32_t uniqueId, int32_t fxVersion, int32_t numPrograms);
 
-// Whole-file helpers; writing goes through a temporary file and a rename.
+// Whole-file helpers; writing goes through a PendingFile, `role` naming
+// the file in messages ("--save-preset").
 Bytes readWholeFile(const std::string& path, const char* what);
-void writeWholeFile(const std::string& path, const Bytes& bytes);
+void writeWholeFile(const std::string& path, const Bytes& bytes, const std::string& role);
 
 } // namespace tessarel::render

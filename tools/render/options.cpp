@@ -15,9 +15,59 @@ namespace {
 
 const char* const kHelpHint = "see tessarel-render --help";
 
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Skips a run of digits from `i`; answers how many there were.
+size_t skipDigits(const std::string& text, size_t& i)
+{
+    const size_t first = i;
+    while (i < text.size() && isDigit(text[i]))
+        ++i;
+    return i - first;
+}
+
+void skipSign(const std::string& text, size_t& i)
+{
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+}
+
+// Numbers on the command line are decimal: a sign, digits, and for real
+// numbers a decimal point and an exponent. strtod and strtoll alone would
+// also take leading spaces, hexadecimal ("0x10"), "inf" and "nan".
+bool isDecimalInteger(const std::string& text)
+{
+    size_t i = 0;
+    skipSign(text, i);
+    return skipDigits(text, i) > 0 && i == text.size();
+}
+
+bool isDecimalNumber(const std::string& text)
+{
+    size_t i = 0;
+    skipSign(text, i);
+    size_t digits = skipDigits(text, i);
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        digits += skipDigits(text, i);
+    }
+    if (digits == 0)
+        return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        skipSign(text, i);
+        if (skipDigits(text, i) == 0)
+            return false;
+    }
+    return i == text.size();
+}
+
 bool parseInteger(const std::string& text, long long& value)
 {
-    if (text.empty())
+    if (!isDecimalInteger(text))
         return false;
     char* end = nullptr;
     errno = 0;
@@ -60,7 +110,7 @@ SampleDepth parseDepth(const std::string& text)
 
 bool parseNumber(const std::string& text, double& value)
 {
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front())))
+    if (!isDecimalNumber(text))
         return false;
     char* end = nullptr;
     errno = 0;
@@ -76,7 +126,7 @@ std::string usageText()
 
 IN is a WAV, AIFF, FLAC or Ogg file (mono is fed to both channels). OUT is
 written in the format its extension names (.wav .aiff .flac .ogg), stereo, at
-IN's sample rate and bit depth.
+IN's sample rate and bit depth. Numbers are decimal (128, 0.75, -4).
 
 Musical time
   --bpm X              tempo the host reports (default 120)
@@ -104,7 +154,7 @@ Demo source (--demo)
   --sample-rate HZ     sample rate (default 44100)
 Plug-in
   --plugin PATH        another VST 2.4 plug-in (default: Tessarel.so beside
-                       this program)
+                       this program, or in ../vst or ../lib/vst)
   --info               identity, channels, unique ID, flags
   --list-programs      program numbers and names
   --list-params        index, name, value, display text and label

@@ -44,7 +44,8 @@ Options parseOptions(const std::vector<std::string>& args);
 
 std::string usageText();
 
-// Strict number parsing: the whole text, finite; false otherwise.
+// Strict number parsing: the whole text, a finite decimal number (sign,
+// digits, decimal point, exponent); false otherwise.
 bool parseNumber(const std::string& text, double& value);
 
 } // namespace tessarel::render

@@ -1,12 +1,8 @@
 #include "tools/render/plugin_host.h"
 
-#include <dlfcn.h>
-#include <link.h>
-
 #include <cmath>
 #include <cstring>
-#include <map>
-#include <mutex>
+#include <utility>
 
 #include "tools/render/render_error.h"
 
@@ -24,18 +20,6 @@ constexpr intptr_t kLanguageEnglish = 1;
 constexpr intptr_t kProcessPrecision32 = 0;
 constexpr intptr_t kProcessPrecision64 = 1;
 
-// The version request (and possibly others) arrives while VSTPluginMain
-// runs, before the host knows the effect's address: the instance being
-// created answers those. Afterwards calls are routed by AEffect*, so the
-// plug-in-owned `user` field is never needed.
-thread_local PluginInstance* constructing = nullptr;
-std::mutex registryMutex;
-std::map<AEffect*, PluginInstance*>& registry()
-{
-    static std::map<AEffect*, PluginInstance*> instances;
-    return instances;
-}
-
 void copyText(void* ptr, const char* text, size_t capacity)
 {
     if (ptr == nullptr)
@@ -44,13 +28,10 @@ void copyText(void* ptr, const char* text, size_t capacity)
     static_cast<char*>(ptr)[capacity - 1] = '\0';
 }
 
-// Reads a text the plug-in writes into a generous, zeroed buffer; plug-ins
-// disagree about the limits, so the buffer is far larger than any of them.
 // Control characters (a damaged chunk may carry any bytes in a program
 // name) become '?', so that printing a name cannot upset a terminal.
-std::string printable(const char* text)
+std::string printable(std::string s)
 {
-    std::string s(text);
     for (char& c : s) {
         const auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || u == 0x7F)
@@ -59,19 +40,29 @@ std::string printable(const char* text)
     return s;
 }
 
-template <typename Fill>
-std::string readText(Fill fill)
-{
-    char buffer[512] = {};
-    fill(buffer);
-    buffer[sizeof buffer - 1] = '\0';
-    return printable(buffer);
-}
-
 std::string folderOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// What to do about each fault the loader names.
+std::string adviceFor(vsthost::LoadError::Kind kind)
+{
+    switch (kind) {
+    case vsthost::LoadError::Kind::NotLoadable:
+        return "give --plugin the path of a VST 2.4 plug-in library (.so)";
+    case vsthost::LoadError::Kind::NoEntryPoint:
+        return "give --plugin the path of a VST 2.4 plug-in library";
+    case vsthost::LoadError::Kind::NotAnEffect:
+        break;
+    }
+    return "give --plugin a VST 2.4 plug-in library";
+}
+
+RenderError withAdvice(const vsthost::LoadError& e)
+{
+    return RenderError(std::string(e.what()) + "; " + adviceFor(e.kind()));
 }
 
 } // namespace
@@ -86,66 +77,28 @@ std::string fourCharText(int32_t code)
     return text;
 }
 
-PluginLibrary::PluginLibrary(const std::string& path) : path_(path)
-{
-    // A bare file name means the file here, not a search of the system's
-    // library folders.
-    const std::string where = path.find('/') == std::string::npos ? "./" + path : path;
-    dlerror();
-    handle_ = dlopen(where.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle_ == nullptr) {
-        const char* why = dlerror();
-        throw RenderError("cannot load the plug-in " + path + " (" + (why ? why : "unknown reason") +
-                          "); give --plugin the path of a VST 2.4 plug-in library (.so)");
-    }
-    // Older plug-ins export only `main`. The symbol must come from the
-    // plug-in itself, not from a library it happens to depend on.
-    link_map* map = nullptr;
-    dlinfo(handle_, RTLD_DI_LINKMAP, &map);
-    for (const char* name : {"VSTPluginMain", "main"}) {
-        void* symbol = dlsym(handle_, name);
-        Dl_info info{};
-        if (symbol != nullptr && dladdr(symbol, &info) != 0 && map != nullptr &&
-            reinterpret_cast<uintptr_t>(info.dli_fbase) == static_cast<uintptr_t>(map->l_addr)) {
-            entry_ = reinterpret_cast<EntryPoint>(symbol);
-            break;
-        }
-    }
-    if (entry_ == nullptr) {
-        dlclose(handle_);
-        handle_ = nullptr;
-        throw RenderError(path + " is not a VST 2.4 plug-in (it exports no VSTPluginMain); give --plugin "
-                                 "the path of a VST 2.4 plug-in library");
-    }
+PluginLibrary::PluginLibrary(const std::string& path)
+try : vsthost::Library(path) {
+} catch (const vsthost::LoadError& e) {
+    throw withAdvice(e);
 }
 
-PluginLibrary::~PluginLibrary()
+PluginInstance::PluginInstance(std::shared_ptr<PluginLibrary> library)
 {
-    if (handle_ != nullptr)
-        dlclose(handle_);
-}
-
-PluginInstance::PluginInstance(std::shared_ptr<PluginLibrary> library) : library_(std::move(library))
-{
-    directory_ = folderOf(library_->path());
+    directory_ = folderOf(library->path());
     time_ = timeAt(0); // in case the plug-in asks before processing starts
-    constructing = this;
-    AEffect* effect = library_->entry()(&PluginInstance::hostCallback);
-    constructing = nullptr;
-    if (effect == nullptr)
-        throw RenderError("the plug-in " + library_->path() +
+    const std::string path = library->path();
+    vsthost::HostCallbacks& callbacks = *this;
+    try {
+        plugin_ = std::make_unique<vsthost::Effect>(std::move(library), callbacks);
+    } catch (const vsthost::LoadError& e) {
+        throw withAdvice(e);
+    }
+    effect_ = plugin_->effect();
+    if (effect_ == nullptr)
+        throw RenderError("the plug-in " + path +
                           " refused to start (its entry point answered null); check that it is a "
                           "working VST 2.4 plug-in");
-    if (effect->magic != kEffectMagic)
-        throw RenderError(library_->path() +
-                          " did not return a VST 2.4 effect (wrong magic number); give --plugin a VST 2.4 "
-                          "plug-in library");
-    effect_ = effect;
-    {
-        std::lock_guard<std::mutex> lock(registryMutex);
-        registry()[effect_] = this;
-    }
-    dispatch(effOpen);
 }
 
 PluginInstance::~PluginInstance()
@@ -154,27 +107,20 @@ PluginInstance::~PluginInstance()
         return;
     if (running_)
         stop();
-    dispatch(effClose);
-    std::lock_guard<std::mutex> lock(registryMutex);
-    registry().erase(effect_);
-}
-
-intptr_t PluginInstance::dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
-{
-    return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
+    plugin_.reset(); // effClose while this instance still answers
 }
 
 std::string PluginInstance::effectName()
 {
-    return readText([&](char* b) { dispatch(effGetEffectName, 0, 0, b); });
+    return printable(plugin_->text(effGetEffectName));
 }
 std::string PluginInstance::vendorString()
 {
-    return readText([&](char* b) { dispatch(effGetVendorString, 0, 0, b); });
+    return printable(plugin_->text(effGetVendorString));
 }
 std::string PluginInstance::productString()
 {
-    return readText([&](char* b) { dispatch(effGetProductString, 0, 0, b); });
+    return printable(plugin_->text(effGetProductString));
 }
 int32_t PluginInstance::vendorVersion()
 {
@@ -204,15 +150,15 @@ bool PluginInstance::pinProperties(bool output, int32_t index, VstPinProperties&
 
 std::string PluginInstance::parameterName(int32_t index)
 {
-    return readText([&](char* b) { dispatch(effGetParamName, index, 0, b); });
+    return printable(plugin_->text(effGetParamName, index));
 }
 std::string PluginInstance::parameterLabel(int32_t index)
 {
-    return readText([&](char* b) { dispatch(effGetParamLabel, index, 0, b); });
+    return printable(plugin_->text(effGetParamLabel, index));
 }
 std::string PluginInstance::parameterDisplay(int32_t index)
 {
-    return readText([&](char* b) { dispatch(effGetParamDisplay, index, 0, b); });
+    return printable(plugin_->text(effGetParamDisplay, index));
 }
 
 void PluginInstance::setProgram(int32_t index)
@@ -224,7 +170,7 @@ void PluginInstance::setProgram(int32_t index)
 
 std::string PluginInstance::programName()
 {
-    return readText([&](char* b) { dispatch(effGetProgramName, 0, 0, b); });
+    return printable(plugin_->text(effGetProgramName));
 }
 
 void PluginInstance::setProgramName(const std::string& name)
@@ -236,38 +182,25 @@ void PluginInstance::setProgramName(const std::string& name)
 
 std::string PluginInstance::programNameIndexed(int32_t index)
 {
-    char buffer[512] = {};
-    if (dispatch(effGetProgramNameIndexed, index, -1, buffer) != 0) {
-        buffer[sizeof buffer - 1] = '\0';
-        return printable(buffer);
-    }
+    intptr_t answered = 0;
+    std::string name = plugin_->text(effGetProgramNameIndexed, index, -1, &answered);
+    if (answered != 0)
+        return printable(std::move(name));
     const int32_t current = program();
     setProgram(index);
-    std::string name = programName();
+    name = programName();
     setProgram(current);
     return name;
 }
 
 std::vector<unsigned char> PluginInstance::chunk(bool program)
 {
-    void* data = nullptr;
-    const intptr_t size = dispatch(effGetChunk, program ? 1 : 0, 0, &data);
-    if (size <= 0 || data == nullptr)
-        return {};
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    return std::vector<unsigned char>(bytes, bytes + size);
+    return plugin_->chunk(program);
 }
 
 bool PluginInstance::setChunk(bool program, const std::vector<unsigned char>& data)
 {
-    if (program)
-        dispatch(effBeginLoadProgram);
-    else
-        dispatch(effBeginLoadBank);
-    // The plug-in may keep reading its argument while it applies it, so it
-    // gets a buffer of its own that lives for the call.
-    std::vector<unsigned char> copy(data);
-    return dispatch(effSetChunk, program ? 1 : 0, static_cast<intptr_t>(copy.size()), copy.data()) != 0;
+    return plugin_->setChunk(program, data);
 }
 
 void PluginInstance::configure(double sampleRate, int32_t maxBlock)
@@ -340,23 +273,6 @@ void PluginInstance::process(double** inputs, double** outputs, int32_t frames, 
     effect_->processDoubleReplacing(effect_, inputs, outputs, frames);
 }
 
-intptr_t VSTCALLBACK PluginInstance::hostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
-                                                  void* ptr, float opt)
-{
-    PluginInstance* instance = nullptr;
-    if (effect != nullptr) {
-        std::lock_guard<std::mutex> lock(registryMutex);
-        const auto it = registry().find(effect);
-        if (it != registry().end())
-            instance = it->second;
-    }
-    if (instance == nullptr)
-        instance = constructing;
-    if (instance == nullptr) // a call from no instance we know: answer as a bare host
-        return opcode == audioMasterVersion ? kHostVstVersion : 0;
-    return instance->answer(opcode, index, value, ptr, opt);
-}
-
 namespace {
 
 // What this host can do, by the published capability strings.
@@ -383,13 +299,13 @@ intptr_t canDo(const char* what)
 
 } // namespace
 
-intptr_t PluginInstance::answer(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
+intptr_t PluginInstance::answer(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
 {
     switch (opcode) {
     case audioMasterVersion:
         return kHostVstVersion;
     case audioMasterCurrentId:
-        return effect_ != nullptr ? effect_->uniqueID : 0;
+        return effect != nullptr ? effect->uniqueID : 0;
     case audioMasterGetTime:
         ++timeRequests_;
         return reinterpret_cast<intptr_t>(&time_);

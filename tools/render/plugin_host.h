@@ -1,34 +1,25 @@
 #pragma once
-// An offline VST 2.4 host for one plug-in instance: loads the library with
-// dlopen, creates the effect through VSTPluginMain, answers its callbacks
-// (including a running or standing transport for audioMasterGetTime) and
-// drives it only through the dispatcher and the AEffect entry points.
+// An offline VST 2.4 host for one plug-in instance, on the shared host layer
+// (tools/vsthost: loading, creation, dispatch, texts, chunks). It answers
+// the plug-in's callbacks, including a running or standing transport for
+// audioMasterGetTime, and drives it only through the dispatcher and the
+// AEffect entry points.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "plugin/vst/aeffect.h"
+#include "tools/vsthost/effect.h"
+#include "tools/vsthost/library.h"
 
 namespace tessarel::render {
 
 // The loaded library; shared by every instance created from it.
-class PluginLibrary {
+class PluginLibrary : public vsthost::Library {
 public:
     // Throws RenderError when `path` is not a loadable VST 2.4 library.
     explicit PluginLibrary(const std::string& path);
-    ~PluginLibrary();
-    PluginLibrary(const PluginLibrary&) = delete;
-    PluginLibrary& operator=(const PluginLibrary&) = delete;
-
-    const std::string& path() const { return path_; }
-    using EntryPoint = AEffect* (*)(audioMasterCallback);
-    EntryPoint entry() const { return entry_; }
-
-private:
-    std::string path_;
-    void* handle_ = nullptr;
-    EntryPoint entry_ = nullptr;
 };
 
 // Musical time the host reports for the block about to be processed.
@@ -39,7 +30,7 @@ struct Transport {
     bool playing = true;    // false: the same position in every block
 };
 
-class PluginInstance {
+class PluginInstance : private vsthost::HostCallbacks {
 public:
     // Creates the effect; throws RenderError when the entry point answers
     // null or the record is not a VST 2.4 effect.
@@ -50,7 +41,10 @@ public:
 
     AEffect* effect() const { return effect_; }
     intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
-                      float opt = 0.0f);
+                      float opt = 0.0f)
+    {
+        return plugin_->dispatch(opcode, index, value, ptr, opt);
+    }
 
     // Identity and names, read through the dispatcher.
     std::string effectName();
@@ -105,14 +99,18 @@ public:
 
     // The callback every instance gives its plug-in.
     static intptr_t VSTCALLBACK hostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
-                                             void* ptr, float opt);
+                                             void* ptr, float opt)
+    {
+        return vsthost::Effect::callback(effect, opcode, index, value, ptr, opt);
+    }
 
 private:
-    intptr_t answer(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
+    intptr_t answer(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                    float opt) override;
     void setBlockTime(int64_t framesDone);
 
-    std::shared_ptr<PluginLibrary> library_;
-    AEffect* effect_ = nullptr;
+    std::unique_ptr<vsthost::Effect> plugin_;
+    AEffect* effect_ = nullptr; // plugin_'s, never null once constructed
     Transport transport_;
     int32_t maxBlock_ = 512;
     bool running_ = false;

@@ -69,11 +69,17 @@ int64_t renderWith(const RenderSetup& s)
     if (s.gainProbe != nullptr)
         s.gainProbe->start(s.transport, s.block, s.doublePrecision);
 
-    int64_t done = 0;
-    for (;;) {
+    const auto stopIfInterrupted = [&s] {
         if (s.interrupted != nullptr && s.interrupted->load())
             throw RenderError("interrupted; nothing was written");
+    };
+    int64_t done = 0;
+    for (;;) {
+        stopIfInterrupted();
         const int n = s.source->read(main.left(), main.right(), s.block);
+        // The same Ctrl-C may have ended the program writing a streamed
+        // input: its end is then no end of the audio.
+        stopIfInterrupted();
         if (n <= 0)
             break;
         std::copy(main.left(), main.left() + n, dryLeft.begin());

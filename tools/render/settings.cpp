@@ -231,8 +231,9 @@ void saveProgramFile(PluginInstance& plugin, const std::string& path)
     } else {
         program = currentProgramOf(plugin);
     }
-    writeWholeFile(path, programFileBytes(program, plugin.effect()->uniqueID, plugin.effect()->version,
-                                          plugin.numParams()));
+    writeWholeFile(path,
+                   programFileBytes(program, plugin.effect()->uniqueID, plugin.effect()->version, plugin.numParams()),
+                   "--save-preset");
 }
 
 void saveBankFile(PluginInstance& plugin, const std::string& path)
@@ -252,8 +253,9 @@ void saveBankFile(PluginInstance& plugin, const std::string& path)
         }
         plugin.setProgram(current);
     }
-    writeWholeFile(path, bankFileBytes(bank, plugin.effect()->uniqueID, plugin.effect()->version,
-                                       plugin.numPrograms()));
+    writeWholeFile(path,
+                   bankFileBytes(bank, plugin.effect()->uniqueID, plugin.effect()->version, plugin.numPrograms()),
+                   "--save-bank");
 }
 
 void applySettings(PluginInstance& plugin, const Options& options)

@@ -1,0 +1,228 @@
+// The gui extension: the editor embedded in the host's window (X11 on
+// Linux, Win32 on Windows), fixed in size. Its window's input and redrawing
+// run from the host's timer, or from the host watching the X connection.
+#include <cstring>
+#include <memory>
+
+#include "editor/tessarel_editor.h"
+#include "plugin/clap/clap_tessarel.h"
+
+namespace tessarel::clapfmt {
+
+namespace {
+
+#if defined(_WIN32)
+constexpr const char* kNativeApi = clap::kWindowApiWin32;
+#else
+constexpr const char* kNativeApi = clap::kWindowApiX11;
+#endif
+
+constexpr uint32_t kIdlePeriodMs = 20;
+
+void* parentHandleOf(const clap::Window& window)
+{
+#if defined(_WIN32)
+    return window.win32;
+#else
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(window.x11));
+#endif
+}
+
+// What this build's toolkit offers: scaling (HiDPI), and the file
+// descriptor of the window's display connection.
+template <typename Editor>
+constexpr bool kCanScale = requires(Editor& e) { e.setHostScale(1.0); };
+template <typename Editor>
+constexpr bool kHasEventDescriptor = requires(Editor& e) { e.eventDescriptor(); };
+
+template <typename Editor>
+constexpr bool kHasWindowResizer = requires(Editor& e) {
+    typename Editor::WindowResizer;
+    e.setWindowResizer(nullptr);
+};
+
+// Where the toolkit resizes its open window (a new scale), the host is asked
+// first (gui.request_resize); only its yes lets the window change.
+template <typename Editor>
+class HostWindowResizer final : public Editor::WindowResizer {
+public:
+    HostWindowResizer(const clap::Host* host, const clap::HostGui* gui) : host_(host), gui_(gui) {}
+    bool resizeWindow(int32_t width, int32_t height) override
+    {
+        return gui_ != nullptr && gui_->requestResize != nullptr && width > 0 && height > 0 &&
+               gui_->requestResize(host_, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+    }
+
+private:
+    const clap::Host* host_;
+    const clap::HostGui* gui_;
+};
+
+template <typename Editor>
+std::shared_ptr<void> attachResizer(Editor& editor, const clap::Host* host, const clap::HostGui* gui)
+{
+    if constexpr (kHasWindowResizer<Editor>) {
+        auto resizer = std::make_shared<HostWindowResizer<Editor>>(host, gui);
+        editor.setWindowResizer(resizer.get());
+        return resizer;
+    } else {
+        return nullptr;
+    }
+}
+
+template <typename Editor>
+void applyScale(Editor& editor, double scale)
+{
+    if constexpr (kCanScale<Editor>)
+        editor.setHostScale(scale);
+}
+
+template <typename Editor>
+int eventDescriptorOf(Editor& editor)
+{
+    if constexpr (kHasEventDescriptor<Editor>)
+        return editor.eventDescriptor();
+    else
+        return -1;
+}
+
+} // namespace
+
+bool ClapTessarel::guiApiSupported(const char* api, bool isFloating) const
+{
+    checkMainThread("gui.is_api_supported");
+    return api != nullptr && !isFloating && std::strcmp(api, kNativeApi) == 0;
+}
+
+bool ClapTessarel::guiCreate(const char* api, bool isFloating)
+{
+    checkMainThread("gui.create");
+    if (!guiApiSupported(api, isFloating) || guiCreated_)
+        return false;
+    if (editor_ == nullptr) {
+        editor_ = std::make_unique<TessarelEditor>(*this);
+        resizer_ = attachResizer(*editor_, host_, hostGui_);
+        mirror_.store(editor_.get(), std::memory_order_release);
+    }
+    applyScale(*editor_, guiScale_);
+    guiCreated_ = true;
+    return true;
+}
+
+void ClapTessarel::guiDestroy()
+{
+    checkMainThread("gui.destroy");
+    if (!guiCreated_)
+        return;
+    stopGuiPump();
+    windowOpen_.store(false, std::memory_order_release);
+    editor_->close();
+    guiCreated_ = false;
+}
+
+bool ClapTessarel::guiSetScale(double scale)
+{
+    checkMainThread("gui.set_scale");
+    if (!(scale > 0.0) || !(scale <= 16.0))
+        return false;
+    if (!kCanScale<TessarelEditor>)
+        return scale == 1.0; // this toolkit draws at one scale only
+    guiScale_ = scale;
+    if (editor_ != nullptr)
+        applyScale(*editor_, scale);
+    return true;
+}
+
+bool ClapTessarel::guiGetSize(uint32_t& width, uint32_t& height) const
+{
+    checkMainThread("gui.get_size");
+    if (!guiCreated_)
+        return false;
+    ERect* rect = nullptr;
+    if (!editor_->getRect(&rect) || rect == nullptr)
+        return false;
+    width = static_cast<uint32_t>(rect->right - rect->left);
+    height = static_cast<uint32_t>(rect->bottom - rect->top);
+    return true;
+}
+
+bool ClapTessarel::guiSetSize(uint32_t width, uint32_t height) const
+{
+    checkMainThread("gui.set_size");
+    uint32_t w = 0, h = 0;
+    return guiGetSize(w, h) && w == width && h == height;
+}
+
+bool ClapTessarel::guiSetParent(const clap::Window& window)
+{
+    checkMainThread("gui.set_parent");
+    if (!guiCreated_ || window.api == nullptr || std::strcmp(window.api, kNativeApi) != 0)
+        return false;
+    void* parent = parentHandleOf(window);
+    if (parent == nullptr)
+        return false;
+    stopGuiPump();
+    windowOpen_.store(false, std::memory_order_release);
+    if (!editor_->open(parent))
+        return false;
+    windowOpen_.store(true, std::memory_order_release);
+    startGuiPump();
+    return true;
+}
+
+bool ClapTessarel::guiShow()
+{
+    checkMainThread("gui.show");
+    return guiCreated_ && editor_->isOpen();
+}
+
+bool ClapTessarel::guiHide()
+{
+    checkMainThread("gui.hide");
+    return guiCreated_;
+}
+
+void ClapTessarel::onTimer(clap::Id timerId)
+{
+    checkMainThread("timer_support.on_timer");
+    if (timerId == timerId_ && editor_ != nullptr && editor_->isOpen())
+        editor_->idle();
+}
+
+void ClapTessarel::onFd(int fd, uint32_t flags)
+{
+    checkMainThread("posix_fd_support.on_fd");
+    if (fd == watchedFd_ && editor_ != nullptr && editor_->isOpen())
+        editor_->idle();
+}
+
+void ClapTessarel::startGuiPump()
+{
+    if (hostTimers_ != nullptr) {
+        clap::Id id = clap::kInvalidId;
+        if (hostTimers_->registerTimer(host_, kIdlePeriodMs, &id))
+            timerId_ = id;
+        return;
+    }
+#if !defined(_WIN32)
+    // Without timers: the host watches the window's X connection, and
+    // parameter changes ask for a main-thread call to redraw.
+    if (hostFds_ != nullptr) {
+        const int fd = eventDescriptorOf(*editor_);
+        if (fd >= 0 && hostFds_->registerFd(host_, fd, clap::kPosixFdRead | clap::kPosixFdError))
+            watchedFd_ = fd;
+    }
+#endif
+}
+
+void ClapTessarel::stopGuiPump()
+{
+    if (timerId_ != clap::kInvalidId && hostTimers_ != nullptr)
+        hostTimers_->unregisterTimer(host_, timerId_);
+    timerId_ = clap::kInvalidId;
+    if (watchedFd_ >= 0 && hostFds_ != nullptr)
+        hostFds_->unregisterFd(host_, watchedFd_);
+    watchedFd_ = -1;
+}
+
+} // namespace tessarel::clapfmt

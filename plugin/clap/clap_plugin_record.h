@@ -1,0 +1,13 @@
+#pragma once
+// The C entry points of one instance (the clap_plugin record and the
+// extension records), each forwarding to one ClapTessarel member.
+#include "plugin/clap/clap_abi.h"
+
+namespace tessarel::clapfmt {
+
+class ClapTessarel;
+
+// Fills `record` to call `instance`.
+void bindPluginRecord(clap::Plugin& record, ClapTessarel* instance);
+
+} // namespace tessarel::clapfmt

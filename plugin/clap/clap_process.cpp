@@ -1,0 +1,253 @@
+// process(): the host's events and audio through the unchanged engine.
+//
+// The block is split at every parameter and transport event; the engine
+// runs once per piece with the host time at the piece's start (the
+// transport anchor). MIDI events take effect at the start of their block,
+// as they do in VST 2.4. Events out of order count as at the frame reached
+// so far, events past the end as at the end.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/floating_point_guard.h"
+#include "plugin/clap/clap_parameters.h"
+#include "plugin/clap/clap_tessarel.h"
+
+namespace tessarel::clapfmt {
+
+namespace {
+
+bool isCore(const clap::EventHeader& event)
+{
+    return event.spaceId == clap::kCoreEventSpaceId;
+}
+
+// A parameter change the effect takes (a known parameter, a number).
+const clap::EventParamValue* paramChangeOf(const clap::EventHeader& event)
+{
+    if (!isCore(event) || event.type != clap::kEventParamValue || event.size < sizeof(clap::EventParamValue))
+        return nullptr;
+    const auto* change = reinterpret_cast<const clap::EventParamValue*>(&event);
+    if (change->paramId >= static_cast<clap::Id>(kNumParams) || std::isnan(change->value))
+        return nullptr;
+    return change;
+}
+
+const clap::EventTransport* transportOf(const clap::EventHeader& event)
+{
+    if (!isCore(event) || event.type != clap::kEventTransport || event.size < sizeof(clap::EventTransport))
+        return nullptr;
+    return reinterpret_cast<const clap::EventTransport*>(&event);
+}
+
+template <typename Sample>
+Sample** channelsOf(const clap::AudioBuffer& buffer);
+template <>
+float** channelsOf<float>(const clap::AudioBuffer& buffer) { return buffer.data32; }
+template <>
+double** channelsOf<double>(const clap::AudioBuffer& buffer) { return buffer.data64; }
+
+// The host's channel `c` of the first port, or null.
+template <typename Sample>
+Sample* hostChannel(const clap::AudioBuffer* ports, uint32_t portCount, uint32_t c)
+{
+    if (ports == nullptr || portCount == 0 || ports[0].channelCount <= c)
+        return nullptr;
+    Sample** channels = channelsOf<Sample>(ports[0]);
+    return channels != nullptr ? channels[c] : nullptr;
+}
+
+} // namespace
+
+void ClapTessarel::anchorTransport(const clap::EventTransport& t)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double quarters = (t.flags & clap::kTransportHasBeatsTimeline) != 0
+                                ? static_cast<double>(t.songPosBeats) / clap::kBeatTimeFactor
+                                : nan;
+    const double bpm = (t.flags & clap::kTransportHasTempo) != 0 ? t.tempo : nan;
+    const double speed = (t.flags & clap::kTransportIsPlaying) != 0 ? 1.0 : 0.0;
+    transport_.anchor(quarters, bpm, speed, sampleRate_);
+}
+
+void ClapTessarel::applyParamEvent(const clap::EventHeader& event)
+{
+    const clap::EventParamValue* change = paramChangeOf(event);
+    if (change == nullptr)
+        return;
+    const auto index = static_cast<int32_t>(change->paramId);
+    if (const auto normalised = normalisedOf(index, change->value))
+        core_.setParameter(index, *normalised);
+}
+
+void ClapTessarel::applyMidiEvents(const clap::InputEvents* in)
+{
+    const uint32_t count = in->size(in);
+    for (uint32_t i = 0; i < count; ++i) {
+        const clap::EventHeader* event = in->get(in, i);
+        if (event == nullptr || !isCore(*event) || event->type != clap::kEventMidi ||
+            event->size < sizeof(clap::EventMidi))
+            continue;
+        const auto& midi = reinterpret_cast<const clap::EventMidi&>(*event);
+        core_.midiMessage(midi.data, 3);
+    }
+    // Each learned controller's changes of this block are one gesture.
+    if (midiGestures_.none())
+        return;
+    for (int32_t index = 0; index < kNumParams; ++index) {
+        if (midiGestures_.test(static_cast<std::size_t>(index)))
+            pushGesture(out_, index, false);
+    }
+    midiGestures_.reset();
+}
+
+template <typename Sample>
+void ClapTessarel::renderPiece(const clap::Process& process, uint32_t begin, uint32_t end)
+{
+    Sample* zeros;
+    Sample* spare[2];
+    if constexpr (sizeof(Sample) == sizeof(float)) {
+        zeros = scratch32_[0];
+        spare[0] = scratch32_[1];
+        spare[1] = scratch32_[2];
+    } else {
+        zeros = scratch64_[0];
+        spare[0] = scratch64_[1];
+        spare[1] = scratch64_[2];
+    }
+    const Sample* in[2];
+    Sample* out[2];
+    bool scratch = false;
+    for (uint32_t c = 0; c < 2; ++c) {
+        in[c] = hostChannel<Sample>(process.audioInputs, process.audioInputsCount, c);
+        out[c] = hostChannel<Sample>(process.audioOutputs, process.audioOutputsCount, c);
+        scratch = scratch || in[c] == nullptr || out[c] == nullptr;
+    }
+    // Missing channels read silence and write into a spare buffer, in
+    // pieces of the spare buffers' size; the engine counts frames in int32.
+    constexpr uint32_t kLongestCall = 1u << 30;
+    const uint32_t step = scratch ? kScratchFrames : std::min(end - begin, kLongestCall);
+    for (uint32_t at = begin; at < end;) {
+        const uint32_t frames = std::min(step, end - at);
+        const Sample* pieceIn[2];
+        Sample* pieceOut[2];
+        for (uint32_t c = 0; c < 2; ++c) {
+            pieceIn[c] = in[c] != nullptr ? in[c] + at : zeros;
+            pieceOut[c] = out[c] != nullptr ? out[c] + at : spare[c];
+        }
+        core_.process(transport_.now(sampleRate_), sampleRate_, pieceIn, pieceOut, static_cast<int32_t>(frames));
+        transport_.advance(static_cast<int32_t>(frames));
+        at += frames;
+    }
+}
+
+void ClapTessarel::renderPiece(const clap::Process& process, uint32_t begin, uint32_t end)
+{
+    if (end <= begin)
+        return;
+    // The output port decides the precision (the port asks for a common
+    // sample size on input and output).
+    const bool doubles = process.audioOutputs != nullptr && process.audioOutputsCount > 0 &&
+                         process.audioOutputs[0].data32 == nullptr && process.audioOutputs[0].data64 != nullptr;
+    if (doubles)
+        renderPiece<double>(process, begin, end);
+    else
+        renderPiece<float>(process, begin, end);
+}
+
+int32_t ClapTessarel::process(const clap::Process& process)
+{
+    checkAudioThread("process");
+    if (!active_)
+        return clap::kProcessError;
+    // The events are handled in the processing mode too (no traps, no
+    // denormals), and the host gets its own mode back.
+    engine::ScopedFloatingPointMode floatingPointMode;
+    out_ = (process.outEvents != nullptr && process.outEvents->tryPush != nullptr) ? process.outEvents : nullptr;
+    if (out_ != nullptr)
+        sendQueuedAutomation(out_);
+
+    if (process.transport != nullptr)
+        anchorTransport(*process.transport);
+
+    const clap::InputEvents* in = process.inEvents;
+    const bool haveEvents = in != nullptr && in->size != nullptr && in->get != nullptr;
+    if (haveEvents)
+        applyMidiEvents(in);
+
+    const uint32_t frames = process.framesCount;
+    uint32_t cursor = 0;
+    if (haveEvents) {
+        const uint32_t count = in->size(in);
+        for (uint32_t i = 0; i < count; ++i) {
+            const clap::EventHeader* event = in->get(in, i);
+            if (event == nullptr)
+                continue;
+            // Only events that change something split the block: others
+            // are skipped (unknown types and spaces, damaged events, NaN).
+            const clap::EventParamValue* change = paramChangeOf(*event);
+            const clap::EventTransport* transport = transportOf(*event);
+            if (change == nullptr && transport == nullptr)
+                continue;
+            const uint32_t at = std::clamp(event->time, cursor, frames);
+            renderPiece(process, cursor, at);
+            cursor = at;
+            if (change != nullptr)
+                applyParamEvent(*event);
+            else
+                anchorTransport(*transport);
+        }
+    }
+    renderPiece(process, cursor, frames);
+    out_ = nullptr;
+    return clap::kProcessContinue;
+}
+
+// --- Output events ------------------------------------------------------------
+
+void ClapTessarel::pushValue(const clap::OutputEvents* out, int32_t index, float normalised)
+{
+    if (out == nullptr)
+        return;
+    clap::EventParamValue event{};
+    event.header = {sizeof event, 0, clap::kCoreEventSpaceId, clap::kEventParamValue, 0};
+    event.paramId = static_cast<clap::Id>(index);
+    event.cookie = nullptr;
+    event.noteId = -1;
+    event.portIndex = -1;
+    event.channel = -1;
+    event.key = -1;
+    event.value = plainOf(index, normalised);
+    out->tryPush(out, &event.header);
+}
+
+void ClapTessarel::pushGesture(const clap::OutputEvents* out, int32_t index, bool begin)
+{
+    if (out == nullptr)
+        return;
+    clap::EventParamGesture event{};
+    event.header = {sizeof event, 0, clap::kCoreEventSpaceId,
+                    begin ? clap::kEventParamGestureBegin : clap::kEventParamGestureEnd, 0};
+    event.paramId = static_cast<clap::Id>(index);
+    out->tryPush(out, &event.header);
+}
+
+void ClapTessarel::sendQueuedAutomation(const clap::OutputEvents* out)
+{
+    flushRequested_.store(false, std::memory_order_release);
+    automation_.drain([&](const AutomationRecord& record) {
+        switch (record.kind) {
+        case AutomationRecord::Kind::begin:
+            pushGesture(out, record.index, true);
+            break;
+        case AutomationRecord::Kind::value:
+            pushValue(out, record.index, record.value);
+            break;
+        case AutomationRecord::Kind::end:
+            pushGesture(out, record.index, false);
+            break;
+        }
+    });
+}
+
+} // namespace tessarel::clapfmt

@@ -1,0 +1,105 @@
+#include "plugin/clap/display_text_reader.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "params/parameter_table.h"
+
+namespace tessarel::clapfmt {
+
+namespace {
+
+// The text between leading and trailing blanks, and without a trailing "%".
+struct Trimmed {
+    const char* begin;
+    std::size_t length;
+};
+
+Trimmed trim(const char* text, bool dropPercent)
+{
+    const char* b = text;
+    while (*b != '\0' && std::isspace(static_cast<unsigned char>(*b)))
+        ++b;
+    std::size_t n = std::strlen(b);
+    while (n > 0 && std::isspace(static_cast<unsigned char>(b[n - 1])))
+        --n;
+    if (dropPercent && n > 0 && b[n - 1] == '%') {
+        --n;
+        while (n > 0 && std::isspace(static_cast<unsigned char>(b[n - 1])))
+            --n;
+    }
+    return {b, n};
+}
+
+bool equalsIgnoringCase(const Trimmed& t, const char* name)
+{
+    if (std::strlen(name) != t.length)
+        return false;
+    for (std::size_t i = 0; i < t.length; ++i)
+        if (std::toupper(static_cast<unsigned char>(t.begin[i])) != std::toupper(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+// A whole decimal number, nothing else; false for anything else.
+bool readNumber(const Trimmed& t, double& number)
+{
+    if (t.length == 0 || t.length > 31)
+        return false;
+    char buffer[32];
+    std::memcpy(buffer, t.begin, t.length);
+    buffer[t.length] = '\0';
+    char* end = nullptr;
+    errno = 0;
+    const double x = std::strtod(buffer, &end);
+    if (end != buffer + t.length || errno != 0 || !std::isfinite(x))
+        return false;
+    number = x;
+    return true;
+}
+
+float clampUnit(double v)
+{
+    return static_cast<float>(v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v));
+}
+
+} // namespace
+
+bool parseParameterValue(int32_t index, const char* text, float& value)
+{
+    if (!isParameterIndex(index) || text == nullptr)
+        return false;
+    const ParameterInfo& p = parameterInfo(index);
+    if (p.kind == ParameterKind::fraction) {
+        double number = 0.0;
+        if (!readNumber(trim(text, true), number))
+            return false;
+        if (index == kParamSwing) {
+            // The read-out is +-99 d^2 for d = 2v - 1 (swingPercent).
+            const double magnitude = std::sqrt(std::fabs(number) / 99.0);
+            const double d = number < 0.0 ? -magnitude : magnitude;
+            value = clampUnit((d + 1.0) / 2.0);
+        } else {
+            value = clampUnit(number / 100.0);
+        }
+        return true;
+    }
+    const Trimmed t = trim(text, false);
+    for (int32_t choice = 0; choice < p.choiceCount; ++choice) {
+        if (equalsIgnoringCase(t, p.choiceNames[choice])) {
+            value = valueOfChoice(index, choice);
+            return true;
+        }
+    }
+    double number = 0.0;
+    if (readNumber(t, number) && number == std::floor(number) && number >= 0.0 && number < p.choiceCount) {
+        value = valueOfChoice(index, static_cast<int32_t>(number));
+        return true;
+    }
+    return false;
+}
+
+} // namespace tessarel::clapfmt

@@ -1,0 +1,34 @@
+#pragma once
+// Host time for formats that deliver transport as events inside a block
+// (LV2 time:Position, CLAP transport): the last event is the anchor, and the
+// position at any later frame is extrapolated from it. Before any event the
+// host counts as stopped at 0 at 120 BPM, so the gate runs on.
+#include <cstdint>
+
+#include "engine/step_clock.h"
+
+namespace tessarel {
+
+class TransportAnchor {
+public:
+    // A transport event at the current frame. A tempo that is not a
+    // positive finite number keeps the previous one; a position that is not
+    // finite keeps the one extrapolated to this frame; a speed that is not
+    // finite counts as stopped (0).
+    void anchor(double quarters, double beatsPerMinute, double speed, double sampleRate);
+
+    // Frames processed since the anchor.
+    void advance(int32_t frames) { framesSinceAnchor += frames; }
+
+    // The position for the piece that starts now:
+    // anchorQuarters + framesSinceAnchor * speed * bpm / (60 * sampleRate).
+    engine::HostTime now(double sampleRate) const;
+
+private:
+    double anchorQuarters = 0.0;
+    double bpm = engine::kDefaultTempo;
+    double rollSpeed = 0.0;
+    int64_t framesSinceAnchor = 0;
+};
+
+} // namespace tessarel

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Each folder may include project headers only from the folders its row
+# allows (the root include path would let any file include anything). A file
+# belongs to the longest folder of the table that contains it; folders not in
+# the table (tools, tests, benchmarks) may include anything.
+# Usage: check_layering.sh SOURCE_ROOT
+set -euo pipefail
+root=${1:?source root}
+cd "$root"
+
+declare -A allowed=(
+  [engine]="engine/"
+  [params]="params/ engine/ plugin/core/"
+  [plugin/core]="plugin/core/ params/ engine/ editor/edit_controller.h"
+  [plugin/vst]="plugin/vst/"
+  [plugin]="plugin/ params/ engine/ editor/"
+  [plugin/lv2]="plugin/lv2/ plugin/core/ params/ engine/ editor/ controls/ guikit/ plugin/vst/"
+  [plugin/clap]="plugin/clap/ plugin/core/ params/ engine/ editor/ controls/ guikit/ plugin/vst/"
+  [resources]="resources/"
+  [guikit]="guikit/ plugin/vst/ resources/"
+  [controls]="controls/ guikit/ plugin/vst/"
+  [editor]="editor/ controls/ guikit/ params/ plugin/vst/"
+)
+
+# The generated version header includes nothing: any folder may use it.
+everywhere="tessarel/version.h"
+
+owner() { # the table row of a file's folder, or nothing
+  local dir=$1
+  while [ -n "$dir" ] && [ "$dir" != "." ]; do
+    [ -n "${allowed[$dir]+x}" ] && { echo "$dir"; return; }
+    dir=$(dirname "$dir")
+  done
+}
+
+failures=0
+while IFS= read -r file; do
+  row=$(owner "$(dirname "$file")")
+  [ -n "$row" ] || continue
+  while IFS= read -r header; do
+    ok=0
+    for prefix in ${allowed[$row]} $everywhere; do
+      case "$header" in "$prefix"*) ok=1; break ;; esac
+    done
+    if [ $ok = 0 ]; then
+      echo "$file: includes \"$header\", which $row/ may not use"
+      failures=$((failures + 1))
+    fi
+  done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\/[^"]*\)".*/\1/p' "$file")
+done < <(find engine params plugin resources guikit controls editor -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.in' \) | sort)
+
+if [ $failures -ne 0 ]; then
+  echo "layering: $failures include(s) outside the allowed folders" >&2
+  exit 1
+fi
+echo "layering: every include within its folder's row"
