@@ -3,6 +3,7 @@
 #include <new>
 #include <thread>
 
+#include "editor/editor_settings.h"
 #include "editor/shape_preview.h"
 #include "editor/status_text.h"
 #include "params/parameter_ids.h"
@@ -57,6 +58,7 @@ TessarelEditor::TessarelEditor(EditController& controllerToUse, AudioEffect* vst
     rect.left = 0;
     rect.bottom = kHeight;
     rect.right = kWidth;
+    setUserScale(readEditorSettings().scale);
 }
 
 TessarelEditor::~TessarelEditor()
@@ -89,6 +91,7 @@ void TessarelEditor::endEdit(int32_t tag)
 bool TessarelEditor::open(void* parentWindow)
 {
     AEffGUIEditor::open(parentWindow); // closes a window still open
+    sizeSwitchPending = false;
     bool built = false;
     try {
         built = build(parentWindow);
@@ -102,10 +105,20 @@ bool TessarelEditor::open(void* parentWindow)
         return false;
     }
     controlsLive.store(true, std::memory_order_seq_cst);
+    confirmWindowSize();
     // Paint once now: a host may show the window before its first idle call.
     if (frame != nullptr)
         frame->idle();
     return true;
+}
+
+bool TessarelEditor::getRect(ERect** outRect)
+{
+    // Closed, the size the window would open at: another instance may have
+    // changed the user's choice since. (Open, the window's own size.)
+    if (frame == nullptr)
+        setUserScale(readEditorSettings().scale);
+    return AEffGUIEditor::getRect(outRect);
 }
 
 bool TessarelEditor::build(void* parentWindow)
@@ -222,6 +235,31 @@ void TessarelEditor::idle()
     // control or changed a value: show that now rather than one idle later.
     showStatusOfHoveredControl();
     frame->idle();
+    if (sizeSwitchPending) {
+        sizeSwitchPending = false;
+        switchToNextSize();
+    }
+}
+
+void TessarelEditor::onBackgroundMouseDown(const CPoint& where, CButtonState buttons)
+{
+    if ((buttons & kButtonMask) == kLButton && kSizeSwitchArea.pointInside(where))
+        sizeSwitchPending = true;
+}
+
+void TessarelEditor::switchToNextSize()
+{
+    // 1x, 1.5x, 2x, then automatic (no choice), then 1x again.
+    const std::optional<gui::UiScale> now = getUserScale();
+    std::optional<gui::UiScale> next;
+    if (!now)
+        next = gui::UiScale::fromStep(0);
+    else if (now->step() + 1 < gui::UiScale::kSteps)
+        next = gui::UiScale::fromStep(now->step() + 1);
+    // A host that refuses the new size keeps the window as it is, and the
+    // choice is not remembered.
+    if (setUserScale(next))
+        writeEditorSettings(EditorSettings{next});
 }
 
 void TessarelEditor::showStatusOfHoveredControl()

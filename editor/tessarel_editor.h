@@ -45,6 +45,9 @@ public:
     // acts as close-then-open.
     bool open(void* parentWindow) override;
     void close() override;
+    // The window's size at its scale (see AEffGUIEditor). While closed it
+    // reads the user's size choice again first.
+    bool getRect(ERect** outRect) override;
     // Status line, then the window's input and redrawing. Never blocks.
     void idle() override;
     // From the effect after it accepted a change (value already 0..1): moves
@@ -57,6 +60,14 @@ public:
     int32_t parameterIndexForTag(int32_t tag) const override;
     void beginEdit(int32_t tag) override;
     void endEdit(int32_t tag) override;
+    // A left click on the TESSAREL mark at the right edge, which no control
+    // covers, switches the window size: 1x, 1.5x, 2x, automatic, 1x, ...
+    // The choice is kept in the per-user settings (editor_settings.h), read
+    // when the editor is made and whenever the host asks for the size of the
+    // closed window. Applied at the end of the idle in which the click
+    // arrived.
+    void onBackgroundMouseDown(const CPoint& where, CButtonState buttons) override;
+    static constexpr CRect kSizeSwitchArea{705, 12, 720, 78};
 
     // Composes the status text for `tag` and `value` and shows it.
     void updateStatus(int32_t tag, float value);
@@ -82,7 +93,10 @@ private:
     bool build(void* parentWindow);
     void tearDown();
 
+    void switchToNextSize();
+
     EditController* owner;
+    bool sizeSwitchPending = false;
 
     CMouseObserver* hoverObserver = nullptr;
     CDisplay* statusDisplay = nullptr;

@@ -2,24 +2,24 @@
 
 #include <cstring>
 
-CDrawContext::CDrawContext(PixelSurface& target) : surface(target)
+CDrawContext::CDrawContext(PixelSurface& target, tessarel::gui::UiScale s) : surface(target), scale(s)
 {
     resetClipRect();
 }
 
 void CDrawContext::setClipRect(const CRect& clip)
 {
-    clipRect = clip.intersected(CRect(0, 0, surface.width, surface.height));
+    deviceClip = scale.toDevice(clip).intersected(CRect(0, 0, surface.width, surface.height));
 }
 
 void CDrawContext::resetClipRect()
 {
-    clipRect = CRect(0, 0, surface.width, surface.height);
+    deviceClip = CRect(0, 0, surface.width, surface.height);
 }
 
 void CDrawContext::fillRect(const CRect& rect, uint32_t rgb)
 {
-    const CRect r = rect.intersected(clipRect);
+    const CRect r = scale.toDevice(rect).intersected(deviceClip);
     const uint32_t pixel = 0xFF000000u | rgb;
     for (CCoord y = r.top; y < r.bottom; ++y) {
         uint32_t* row = surface.row(y);
@@ -28,14 +28,19 @@ void CDrawContext::fillRect(const CRect& rect, uint32_t rgb)
     }
 }
 
-void CDrawContext::blendImage(const ImageView& image, const CRect& dest, const CPoint& source)
+void CDrawContext::blendImage(const ImageView& image, const CRect& logicalDest, const CPoint& logicalSource)
+{
+    blendDeviceImage(image, scale.toDevice(logicalDest), scale.toDevice(logicalSource));
+}
+
+void CDrawContext::blendDeviceImage(const ImageView& image, const CRect& dest, const CPoint& source)
 {
     if (image.pixels == nullptr)
         return;
     // The part of the image the piece covers, moved to where it lands.
     const CRect imageInDest(dest.left - source.h, dest.top - source.v,
                             dest.left - source.h + image.width, dest.top - source.v + image.height);
-    const CRect r = dest.intersected(clipRect).intersected(imageInDest);
+    const CRect r = dest.intersected(deviceClip).intersected(imageInDest);
     if (r.isEmpty())
         return;
     const CCoord sx = r.left - imageInDest.left;

@@ -1,13 +1,16 @@
 #pragma once
-// Drawing into a pixel surface, limited to a clip rectangle. Every bitmap
-// piece is alpha-blended: images are kept premultiplied, so a pixel blends as
-// dst = src + dst * (255 - src alpha) / 255 per channel.
+// Drawing into a pixel surface, limited to a clip rectangle. Rectangles and
+// points are logical (window) coordinates; the context maps them onto the
+// surface's device pixels with its scale (guikit/ui_scale.h). Every bitmap
+// piece is alpha-blended: images are kept premultiplied, so a pixel blends
+// as dst = src + dst * (255 - src alpha) / 255 per channel.
 #include <cstdint>
 
 #include "guikit/geometry.h"
 #include "guikit/pixel_surface.h"
+#include "guikit/ui_scale.h"
 
-// A premultiplied image to blend from (see CBitmap).
+// A premultiplied image to blend from (see CBitmap), in device pixels.
 struct ImageView {
     const uint32_t* pixels = nullptr;
     int32_t width = 0;
@@ -17,25 +20,30 @@ struct ImageView {
 
 class CDrawContext {
 public:
-    explicit CDrawContext(PixelSurface& target);
+    explicit CDrawContext(PixelSurface& target, tessarel::gui::UiScale scale = {});
 
-    // The clip is always kept inside the surface.
+    tessarel::gui::UiScale getScale() const { return scale; }
+
+    // The clip (logical) is always kept inside the surface.
     void setClipRect(const CRect& clip);
     void resetClipRect();
-    const CRect& getClipRect() const { return clipRect; }
 
     // Fills the rectangle (clipped) with one opaque colour, 0xRRGGBB.
     void fillRect(const CRect& rect, uint32_t rgb);
 
     // Blends the dest-sized piece of the image that starts at source into
-    // dest. Parts outside the image, the clip or the surface are left alone.
+    // dest: both logical, the image drawn for this context's scale. Parts
+    // outside the image, the clip or the surface are left alone.
     void blendImage(const ImageView& image, const CRect& dest, const CPoint& source);
+    // The same with dest and source already in device pixels.
+    void blendDeviceImage(const ImageView& image, const CRect& dest, const CPoint& source);
 
     PixelSurface& getSurface() { return surface; }
 
 private:
     PixelSurface& surface;
-    CRect clipRect;
+    tessarel::gui::UiScale scale;
+    CRect deviceClip;
 };
 
 // One premultiplied pixel over another.

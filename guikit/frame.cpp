@@ -5,10 +5,22 @@
 
 #include "guikit/gui_editor.h"
 
-CFrame::CFrame(const CRect& rect, void* systemWindow, AEffGUIEditor* owner)
-    : CView(rect), editor(owner), backBuffer(rect.width(), rect.height())
+namespace {
+tessarel::gui::UiScale scaleOf(const AEffGUIEditor* editor)
 {
-    window = tessarel::gui::createPlatformWindow(systemWindow, backBuffer.get(), *this);
+    return editor != nullptr ? editor->getUiScale() : tessarel::gui::UiScale();
+}
+} // namespace
+
+CFrame::CFrame(const CRect& rect, void* systemWindow, AEffGUIEditor* owner)
+    : CFrame(rect, systemWindow, owner, scaleOf(owner))
+{
+}
+
+CFrame::CFrame(const CRect& rect, void* systemWindow, AEffGUIEditor* owner, tessarel::gui::UiScale s)
+    : CView(rect), editor(owner), scale(s), backBuffer(s.toDevice(rect.width()), s.toDevice(rect.height()))
+{
+    window = tessarel::gui::createPlatformWindow(systemWindow, backBuffer.get(), deviceInput);
     views.reserve(32);
     dirtyViews.reserve(32);
     drawnAreas.reserve(32);
@@ -134,9 +146,25 @@ void CFrame::endEdit(int32_t tag)
 
 // ---- drawing ---------------------------------------------------------------
 
+void CFrame::setScale(tessarel::gui::UiScale newScale)
+{
+    if (newScale == scale)
+        return;
+    scale = newScale;
+    backBuffer.resize(scale.toDevice(size.width()), scale.toDevice(size.height()));
+    if (window)
+        window->resize(backBuffer.get());
+    pendingArea = CRect();
+    pendingPresent = CRect();
+    fullRedrawPending = false;
+    draw(nullptr);
+    if (!insideIdle)
+        presentPending();
+}
+
 void CFrame::paintBackground(CDrawContext& context, const CRect& area)
 {
-    const bool covered = background != nullptr && background->isOpaque() &&
+    const bool covered = background != nullptr && background->isOpaque(scale) &&
                          CRect(0, 0, background->getWidth(), background->getHeight()).contains(area);
     if (!covered)
         context.fillRect(area, 0x000000u);
@@ -146,11 +174,10 @@ void CFrame::paintBackground(CDrawContext& context, const CRect& area)
 
 void CFrame::redrawArea(const CRect& area)
 {
-    const PixelSurface& surface = backBuffer.get();
-    const CRect r = area.intersected(CRect(0, 0, surface.width, surface.height));
+    const CRect r = area.intersected(bounds());
     if (r.isEmpty())
         return;
-    CDrawContext context(backBuffer.get());
+    CDrawContext context(backBuffer.get(), scale);
     context.setClipRect(r);
     paintBackground(context, r);
     // Index loop: a view's draw must not add or remove views, but stay safe.
@@ -168,7 +195,7 @@ void CFrame::presentPending()
 {
     if (pendingPresent.isEmpty() || !window)
         return;
-    window->present(pendingPresent);
+    window->present(scale.toDevice(pendingPresent));
     window->flush();
     pendingPresent = CRect();
 }
@@ -182,7 +209,7 @@ void CFrame::invalidRect(const CRect& area)
 
 void CFrame::draw(CDrawContext*)
 {
-    redrawArea(CRect(0, 0, backBuffer.get().width, backBuffer.get().height));
+    redrawArea(bounds());
     setDirty(false);
 }
 
@@ -271,8 +298,11 @@ void CFrame::handleMouseDown(const CPoint& where, CButtonState buttons)
         mouseObserver->onMouseDown(this, where, buttons) == kMouseEventHandled)
         return;
     CView* target = mouseTargetAt(where);
-    if (target == nullptr)
+    if (target == nullptr) {
+        if (editor != nullptr && modalView == nullptr)
+            editor->onBackgroundMouseDown(where, buttons);
         return;
+    }
     const CMouseEventResult result = target->onMouseDown(where, buttons);
     // The view may have been removed (or the modal view dropped) meanwhile.
     const bool stillThere = target == modalView || isChild(target);
@@ -333,6 +363,26 @@ bool CFrame::handleKeyUp(VstKeyCode& key)
 {
     CView* target = modalView != nullptr ? modalView : focusView;
     return target != nullptr && target->onKeyUp(key) == 1;
+}
+
+void CFrame::DeviceInput::handleMouseDown(const CPoint& where, CButtonState buttons)
+{
+    frame.handleMouseDown(frame.scale.toLogical(where), buttons);
+}
+
+void CFrame::DeviceInput::handleMouseMoved(const CPoint& where, CButtonState buttons)
+{
+    frame.handleMouseMoved(frame.scale.toLogical(where), buttons);
+}
+
+void CFrame::DeviceInput::handleMouseUp(const CPoint& where, CButtonState buttons)
+{
+    frame.handleMouseUp(frame.scale.toLogical(where), buttons);
+}
+
+void CFrame::DeviceInput::handleWheel(const CPoint& where, float distance, CButtonState buttons)
+{
+    frame.handleWheel(frame.scale.toLogical(where), distance, buttons);
 }
 
 bool CFrame::isTypeOf(const char* className) const

@@ -9,7 +9,9 @@
 // rectangle, until the release. Moves with no button held go to the view
 // under the pointer without button flags; moves with a button held and no
 // capture go nowhere. The wheel goes to the view under the pointer. While a
-// modal view is set, it alone receives the mouse (inside its rectangle).
+// modal view is set, it alone receives the mouse (inside its rectangle). A
+// press on the bare background (no view, no modal view) goes to the
+// editor's onBackgroundMouseDown.
 // The mouse observer hears onMouseEntered/onMouseExited whenever the view
 // under the pointer changes (not during a capture: the change is reported
 // at the release) and when the pointer leaves the window.
@@ -20,6 +22,13 @@
 // order (so views lying above it stay above), then the modal view.
 // invalid() on a view redraws its area at once. Everything runs on the GUI
 // thread; only setDirty/setValue on views may come from other threads.
+//
+// Scale: the frame, its views and every mouse point work in logical window
+// coordinates (the rectangle given at construction). The back buffer and
+// the platform window have the size of that rectangle at the frame's scale
+// (guikit/ui_scale.h), the views draw into it through a context of that
+// scale, and the platform window's device-pixel input is turned into
+// logical points before it reaches the views.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -34,8 +43,10 @@ class AEffGUIEditor;
 class CFrame : public CView, public tessarel::gui::EventSink {
 public:
     // systemWindow: the host's parent window (X11: the XID as a pointer;
-    // Windows: the HWND); null for an offscreen frame. editor may be null.
+    // Windows: the HWND); null for an offscreen frame. editor may be null;
+    // the frame takes the editor's scale (AEffGUIEditor::getScale), or 1.
     CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor);
+    CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor, tessarel::gui::UiScale scale);
     ~CFrame() override; // deletes every view, then closes the window
 
     bool addView(CView* view); // takes ownership; false for null or a view already added
@@ -54,6 +65,11 @@ public:
     CView* getModalView() const { return modalView; }
     void setFocusView(CView* view) { focusView = view; }
     CView* getFocusView() const { return focusView; }
+
+    tessarel::gui::UiScale getScale() const { return scale; }
+    // Resizes the back buffer and the platform window to the new scale and
+    // redraws everything at once (GUI thread).
+    void setScale(tessarel::gui::UiScale newScale);
 
     // GUI thread, from the editor's idle: input, then redrawing.
     void idle();
@@ -75,17 +91,19 @@ public:
     CView* getMouseDownView() const { return mouseDownView; }
     CView* getHoverView() const { return hoverView; }
 
+    // Device pixels: the logical size times the scale.
     const PixelSurface& getBackBuffer() const { return backBuffer.get(); }
     // False when a parent window was given but no window could be made in
     // it (no display, a parent that does not exist); such a frame is closed
     // again at once by its editor.
     bool hasWindow() const { return window != nullptr; }
-    bool isOffscreen() const { return window->isOffscreen(); }
-    uintptr_t getSystemWindow() const { return window->nativeHandle(); }
+    bool isOffscreen() const { return window != nullptr && window->isOffscreen(); }
+    uintptr_t getSystemWindow() const { return window != nullptr ? window->nativeHandle() : 0; }
     int getEventDescriptor() const { return window != nullptr ? window->eventDescriptor() : -1; }
 
-    // Input entry points, in window coordinates: the platform window calls
-    // them, and tests may too (see guikit/testing.h).
+    // Input entry points, in logical window coordinates: the platform
+    // window's input reaches them through a converter, and tests may call
+    // them directly (see guikit/testing.h).
     void handleMouseDown(const CPoint& where, CButtonState buttons) override;
     void handleMouseMoved(const CPoint& where, CButtonState buttons) override;
     void handleMouseUp(const CPoint& where, CButtonState buttons) override;
@@ -93,12 +111,33 @@ public:
     void handleMouseLeft() override;
     bool handleKeyDown(VstKeyCode& key) override;
     bool handleKeyUp(VstKeyCode& key) override;
+    // The entry the platform window uses: device pixels, turned into
+    // logical points here. Tests may drive it as a window would.
+    tessarel::gui::EventSink& getDeviceInput() { return deviceInput; }
 
     const char* getClassName() const override { return "CFrame"; }
     bool isTypeOf(const char* className) const override;
     CView* newCopy() const override { return nullptr; }
 
 private:
+    // The platform window's input, in device pixels, on its way to the
+    // logical entry points.
+    class DeviceInput final : public tessarel::gui::EventSink {
+    public:
+        explicit DeviceInput(CFrame& f) : frame(f) {}
+        void handleMouseDown(const CPoint& where, CButtonState buttons) override;
+        void handleMouseMoved(const CPoint& where, CButtonState buttons) override;
+        void handleMouseUp(const CPoint& where, CButtonState buttons) override;
+        void handleWheel(const CPoint& where, float distance, CButtonState buttons) override;
+        void handleMouseLeft() override { frame.handleMouseLeft(); }
+        bool handleKeyDown(VstKeyCode& key) override { return frame.handleKeyDown(key); }
+        bool handleKeyUp(VstKeyCode& key) override { return frame.handleKeyUp(key); }
+
+    private:
+        CFrame& frame;
+    };
+
+    CRect bounds() const { return CRect(0, 0, size.width(), size.height()); }
     void redrawArea(const CRect& area);
     void paintBackground(CDrawContext& context, const CRect& area);
     void presentPending();
@@ -107,7 +146,9 @@ private:
     void forgetReferencesTo(const CView* view);
 
     AEffGUIEditor* editor;
+    tessarel::gui::UiScale scale;
     PixelBuffer backBuffer;
+    DeviceInput deviceInput{*this};
     std::unique_ptr<tessarel::gui::PlatformWindow> window;
     std::vector<CView*> views;
     IMouseObserver* mouseObserver = nullptr;

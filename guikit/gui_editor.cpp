@@ -1,5 +1,6 @@
 #include "guikit/gui_editor.h"
 
+#include "guikit/desktop_scale.h"
 #include "plugin/vst/audio_effect.h"
 
 #if defined(_WIN32)
@@ -9,6 +10,8 @@
 
 AEffGUIEditor::AEffGUIEditor(AudioEffect* owner) : AEffEditor(owner)
 {
+    if (owner != nullptr)
+        windowResizer = &hostWindowResizer;
 #if defined(_WIN32)
     // S_FALSE (already started on this thread) counts too: every successful
     // call needs its OleUninitialize. A thread already in another COM mode
@@ -35,7 +38,12 @@ bool AEffGUIEditor::getRect(ERect** outRect)
 {
     if (outRect == nullptr)
         return false;
-    *outRect = &rect;
+    const tessarel::gui::UiScale scale = getUiScale();
+    if (frame == nullptr)
+        answeredScale = scale;
+    auto scaled = [&](int16_t logical) { return static_cast<int16_t>(scale.toDevice(logical)); };
+    scaledRect = ERect{scaled(rect.top), scaled(rect.left), scaled(rect.bottom), scaled(rect.right)};
+    *outRect = &scaledRect;
     return true;
 }
 
@@ -44,14 +52,95 @@ bool AEffGUIEditor::open(void* parentWindow)
     if (frame != nullptr)
         close();
     AEffEditor::open(parentWindow);
+    // The desktop as the host's window sees it now (it may have moved to
+    // another screen since the last question).
+    if (parentWindow != nullptr) {
+        desktop = tessarel::gui::desktopScale(parentWindow);
+        desktopRead = true;
+    }
     return true;
+}
+
+tessarel::gui::UiScale AEffGUIEditor::getUiScale() const
+{
+    if (userScale)
+        return *userScale;
+    if (hostScale)
+        return *hostScale;
+    if (!desktopRead) {
+        desktop = tessarel::gui::desktopScale(nullptr);
+        desktopRead = true;
+    }
+    return desktop.value_or(tessarel::gui::UiScale());
+}
+
+template <typename Change>
+bool AEffGUIEditor::changeScale(Change change)
+{
+    const tessarel::gui::UiScale before = getUiScale();
+    const std::optional<tessarel::gui::UiScale> userBefore = userScale, hostBefore = hostScale;
+    change();
+    const tessarel::gui::UiScale after = getUiScale();
+    if (frame == nullptr || after == before)
+        return true;
+    // getRect answers the new size while the host is asked: hosts read it
+    // during the request.
+    const bool accepted = windowResizer != nullptr &&
+                          windowResizer->resizeWindow(after.toDevice(rect.right - rect.left),
+                                                      after.toDevice(rect.bottom - rect.top));
+    if (!accepted) {
+        userScale = userBefore;
+        hostScale = hostBefore;
+        return false;
+    }
+    frame->setScale(after);
+    return true;
+}
+
+bool AEffGUIEditor::HostWindowResizer::resizeWindow(int32_t width, int32_t height)
+{
+    return effect != nullptr && effect->sizeWindow(width, height);
+}
+
+void AEffGUIEditor::setHostScale(double scale)
+{
+    changeScale([&] {
+        tessarel::gui::UiScale nearest;
+        if (tessarel::gui::UiScale::nearest(scale, nearest))
+            hostScale = nearest;
+        else
+            hostScale.reset();
+    });
+}
+
+bool AEffGUIEditor::setUserScale(std::optional<tessarel::gui::UiScale> scale)
+{
+    return changeScale([&] { userScale = scale; });
 }
 
 void AEffGUIEditor::close()
 {
     delete frame;
     frame = nullptr;
+    answeredScale.reset();
     AEffEditor::close();
+}
+
+void AEffGUIEditor::confirmWindowSize()
+{
+    if (frame == nullptr || !answeredScale || *answeredScale == frame->getScale())
+        return;
+    const tessarel::gui::UiScale opened = frame->getScale();
+    const bool accepted = windowResizer != nullptr &&
+                          windowResizer->resizeWindow(opened.toDevice(rect.right - rect.left),
+                                                      opened.toDevice(rect.bottom - rect.top));
+    if (!accepted) {
+        // The host keeps the size it was told: so does the window, and the
+        // desktop counts as that scale until the next open.
+        desktop = *answeredScale;
+        frame->setScale(*answeredScale);
+    }
+    answeredScale.reset();
 }
 
 void AEffGUIEditor::idle()

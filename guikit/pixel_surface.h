@@ -17,16 +17,22 @@ struct PixelSurface {
 // An owned, opaque black surface of a fixed size.
 class PixelBuffer {
 public:
-    PixelBuffer(int32_t width, int32_t height)
-        : storage(static_cast<std::size_t>(width > 0 && height > 0 ? width * height : 0), 0xFF000000u)
+    PixelBuffer(int32_t width, int32_t height) { resize(width, height); }
+    PixelBuffer(const PixelBuffer&) = delete;
+    PixelBuffer& operator=(const PixelBuffer&) = delete;
+
+    // A new size, all black again; the PixelSurface object stays the same
+    // (whoever holds a reference to it sees the new pixels and size).
+    void resize(int32_t width, int32_t height)
     {
+        std::vector<uint32_t> fresh(static_cast<std::size_t>(width > 0 && height > 0 ? width * height : 0),
+                                    0xFF000000u);
+        storage.swap(fresh);
         surface.pixels = storage.data();
         surface.width = storage.empty() ? 0 : width;
         surface.height = storage.empty() ? 0 : height;
         surface.stride = surface.width;
     }
-    PixelBuffer(const PixelBuffer&) = delete;
-    PixelBuffer& operator=(const PixelBuffer&) = delete;
 
     PixelSurface& get() { return surface; }
     const PixelSurface& get() const { return surface; }

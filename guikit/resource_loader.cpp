@@ -39,6 +39,12 @@ void clearPngResourceOverrides()
 {
     overrides().clear();
 }
+
+bool hasPngResourceOverride(int32_t id)
+{
+    const auto& table = overrides();
+    return !table.empty() && table.count(id) != 0;
+}
 } // namespace testing
 
 } // namespace tessarel::gui

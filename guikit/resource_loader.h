@@ -21,6 +21,8 @@ namespace testing {
 // are copied). An empty vector clears the override of that id.
 void overridePngResource(int32_t id, std::vector<unsigned char> png);
 void clearPngResourceOverrides();
+// Whether `id` is served from an override.
+bool hasPngResourceOverride(int32_t id);
 } // namespace testing
 
 } // namespace tessarel::gui

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "params/file_replacement.h"
 #include "params/user_folder.h"
 
 namespace tessarel {
@@ -34,22 +35,7 @@ bool writeUserFile(const UserFileImage& image)
     std::filesystem::path folder;
     if (!platform::userFolder(folder))
         return false;
-    std::filesystem::path target;
-    unsigned permissions = 0;
-    if (!platform::resolveSaveTarget(folder / kFileName, target, permissions))
-        return false;
-    // The new file is made beside the one it replaces, so that the rename
-    // stays on one file system.
-    std::filesystem::path tempFile;
-    std::FILE* file = platform::createTempFile(target.parent_path(), permissions, tempFile);
-    if (file == nullptr)
-        return false;
-    const bool written = std::fwrite(image.bytes, 1, sizeof image.bytes, file) == sizeof image.bytes;
-    const bool closed = platform::closeDurably(file);
-    if (written && closed && platform::replaceFile(tempFile, target))
-        return true;
-    platform::removeFile(tempFile);
-    return false;
+    return replaceFileContents(folder / kFileName, image.bytes, sizeof image.bytes);
 }
 
 } // namespace tessarel

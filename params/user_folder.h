@@ -25,10 +25,10 @@ std::FILE* openForReading(const std::filesystem::path& file);
 // (a FIFO, a device, a folder) or the link cannot be followed.
 bool resolveSaveTarget(const std::filesystem::path& file, std::filesystem::path& target, unsigned& permissions);
 
-// Creates a new file with a unique name inside `folder` and the given
-// permission bits, open for writing in binary mode, and names it in
-// `tempFile`; null when it cannot.
-std::FILE* createTempFile(const std::filesystem::path& folder, unsigned permissions,
+// Creates a new hidden file with a unique name beside `target` (in its
+// folder) and the given permission bits, open for writing in binary mode, and
+// names it in `tempFile`; null when it cannot.
+std::FILE* createTempFile(const std::filesystem::path& target, unsigned permissions,
                           std::filesystem::path& tempFile);
 
 // Flushes the file to the disk and closes it; false when any of it failed.

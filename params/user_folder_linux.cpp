@@ -87,10 +87,13 @@ bool resolveSaveTarget(const std::filesystem::path& file, std::filesystem::path&
     return false; // a loop of links
 }
 
-std::FILE* createTempFile(const std::filesystem::path& folder, unsigned permissions,
+std::FILE* createTempFile(const std::filesystem::path& target, unsigned permissions,
                           std::filesystem::path& tempFile)
 {
-    std::string name = (folder / ".Tessarel.dat.XXXXXX").string();
+    std::string hidden = ".";
+    hidden += target.filename().string();
+    hidden += ".XXXXXX";
+    std::string name = (target.parent_path() / hidden).string();
     const int fd = ::mkstemp(name.data());
     if (fd < 0)
         return nullptr;

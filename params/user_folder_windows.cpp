@@ -38,8 +38,9 @@ bool resolveSaveTarget(const std::filesystem::path& file, std::filesystem::path&
     return true;
 }
 
-std::FILE* createTempFile(const std::filesystem::path& folder, unsigned, std::filesystem::path& tempFile)
+std::FILE* createTempFile(const std::filesystem::path& target, unsigned, std::filesystem::path& tempFile)
 {
+    const std::filesystem::path folder = target.parent_path();
     // GetTempFileNameW creates the file under a name unique in the folder.
     wchar_t name[MAX_PATH];
     if (GetTempFileNameW(folder.c_str(), L"Tsr", 0, name) == 0)

@@ -12,6 +12,10 @@ namespace {
 
 constexpr int32_t kWheelIndex = fourCharCode("stCA");
 constexpr int32_t kWheelValue = fourCharCode("Whee");
+// The host's scale for the editor, in opt (sent by some hosts before the
+// editor opens).
+constexpr int32_t kScaleIndex = fourCharCode("PreS");
+constexpr int32_t kScaleValue = fourCharCode("AeCs");
 
 void writeText(char* dst, const char* src, std::size_t capacity)
 {
@@ -194,6 +198,13 @@ intptr_t Tessarel::vendorSpecific(int32_t index, intptr_t value, void* ptr, floa
 {
     if (index == kWheelIndex && value == kWheelValue)
         return editor != nullptr && editor->onWheel(opt) ? 1 : 0;
+    if (index == kScaleIndex && value == kScaleValue) {
+        auto* window = dynamic_cast<AEffGUIEditor*>(editor);
+        if (window == nullptr)
+            return 0;
+        window->setHostScale(opt);
+        return 1;
+    }
     return callHost(audioMasterVendorSpecific, index, value, ptr, opt);
 }
 

@@ -1,6 +1,9 @@
-// Toolkit speed: loading the window's 17 pictures, a full repaint of the
-// 720 x 90 window laid out like the editor's, and an idle in which one
-// step cell changed.
+// Toolkit speed at each scale (argument: 0 for 1x, 1 for 1.5x, 2 for 2x):
+// decoding all of the window's 17 pictures (at the larger scales every
+// frame of the strips, which the editor itself never needs at once),
+// opening the window (pictures, frame, controls and its first full paint:
+// what effEditOpen costs), a full repaint of the window laid out like the
+// editor's, and idles in which one step cell or the status text changed.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -21,17 +24,25 @@ namespace {
 constexpr int32_t kPictureIds[] = {128, 129, 130, 131, 132, 133, 134, 135, 136,
                                    137, 138, 139, 140, 141, 142, 143, 145};
 
+using tessarel::gui::UiScale;
+
+UiScale scaleOf(const benchmark::State& state)
+{
+    return UiScale::fromStep(static_cast<int32_t>(state.range(0)));
+}
+
 void loadAllPictures(benchmark::State& state)
 {
+    const UiScale scale = scaleOf(state);
     for (auto _ : state) {
         for (int32_t id : kPictureIds) {
             CBitmap* bitmap = new CBitmap(id);
-            benchmark::DoNotOptimize(bitmap->getWidth());
+            benchmark::DoNotOptimize(bitmap->view(scale).pixels);
             bitmap->forget();
         }
     }
 }
-BENCHMARK(loadAllPictures)->Unit(benchmark::kMillisecond);
+BENCHMARK(loadAllPictures)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // The editor's window: background and 19 controls in their places.
 struct Window {
@@ -39,7 +50,7 @@ struct Window {
     CRadioButtons* gateRow = nullptr;
     CDisplay* status = nullptr;
 
-    Window()
+    explicit Window(UiScale scale)
     {
         std::vector<CBitmap*> b;
         for (int32_t id : kPictureIds)
@@ -50,7 +61,7 @@ struct Window {
                     return bitmap;
             return static_cast<CBitmap*>(nullptr);
         };
-        frame = std::make_unique<CFrame>(CRect(0, 0, 720, 90), nullptr, nullptr);
+        frame = std::make_unique<CFrame>(CRect(0, 0, 720, 90), nullptr, nullptr, scale);
         frame->setBackground(pic(128));
         status = new CDisplay(CRect(220, 40, 467, 52), nullptr, 1000, pic(145), 18);
         frame->addView(status);
@@ -83,20 +94,31 @@ struct Window {
     }
 };
 
+// Everything the editor's open does, and its first paint; the pictures
+// are decoded anew each time (nothing else holds them).
+void openWindow(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Window window(scaleOf(state));
+        benchmark::DoNotOptimize(window.frame->getBackBuffer().pixels[0]);
+    }
+}
+BENCHMARK(openWindow)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
 void fullRepaint(benchmark::State& state)
 {
-    Window window;
+    Window window(scaleOf(state));
     for (auto _ : state) {
         window.frame->redrawAll();
         window.frame->idle();
         benchmark::DoNotOptimize(window.frame->getBackBuffer().pixels[0]);
     }
 }
-BENCHMARK(fullRepaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(fullRepaint)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 void idleWithOneCellChanged(benchmark::State& state)
 {
-    Window window;
+    Window window(scaleOf(state));
     float on = 1.0f;
     for (auto _ : state) {
         window.gateRow->setStep(5, on);
@@ -105,16 +127,16 @@ void idleWithOneCellChanged(benchmark::State& state)
         benchmark::DoNotOptimize(window.frame->getBackBuffer().pixels[0]);
     }
 }
-BENCHMARK(idleWithOneCellChanged)->Unit(benchmark::kMicrosecond);
+BENCHMARK(idleWithOneCellChanged)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 void idleWithStatusTextSet(benchmark::State& state)
 {
-    Window window;
+    Window window(scaleOf(state));
     for (auto _ : state) {
         window.status->setText("SWING:+12.3%");
         window.frame->idle();
     }
 }
-BENCHMARK(idleWithStatusTextSet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(idleWithStatusTextSet)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -8,6 +8,7 @@ class OffscreenWindow final : public PlatformWindow {
 public:
     void present(const CRect&) override {}
     void pumpEvents() override {}
+    void resize(const PixelSurface&) override {}
     uintptr_t nativeHandle() const override { return 0; }
     bool isOffscreen() const override { return true; }
 };

@@ -8,8 +8,9 @@
 //  - shows parts of that buffer on the screen when asked (present), and
 //    again by itself whenever the system needs the window repainted
 //    (an expose or paint message: copy from the back buffer, nothing more);
-//  - turns the system's input into calls on its EventSink, in window pixel
-//    coordinates, with CButton flags (kLButton, kShift, ...), one wheel
+//  - has the back buffer's size in device pixels (resize follows it);
+//  - turns the system's input into calls on its EventSink, in device pixel
+//    coordinates of the window, with CButton flags (kLButton, kShift, ...), one wheel
 //    notch being a distance of +1 (away from the user) or -1;
 //  - never blocks, starts no thread and no timer: a system that queues
 //    input (X11) is drained in pumpEvents, which the frame calls from the
@@ -77,6 +78,9 @@ public:
     virtual void pumpEvents() = 0;
     // Makes what was presented visible (X11: flush the connection).
     virtual void flush() {}
+    // The back buffer (the same object as at creation) has a new size and
+    // new pixels: resize the window to it and show from it from now on.
+    virtual void resize(const PixelSurface& backBuffer) = 0;
     // The system's window (an XID or HWND as an integer); 0 offscreen.
     virtual uintptr_t nativeHandle() const = 0;
     virtual bool isOffscreen() const { return false; }

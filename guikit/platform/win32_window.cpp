@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "guikit/platform/platform_window.h"
+#include "guikit/platform/win32_dpi.h"
 
 namespace tessarel::gui {
 namespace {
@@ -136,6 +137,10 @@ public:
 
     bool create(HWND parent)
     {
+        // The back buffer is drawn for the host window's DPI already: a
+        // per-monitor aware window keeps Windows from stretching it again
+        // (where the host's window allows a child of its own awareness).
+        const win32::PerMonitorAwareScope perMonitorAware;
         hwnd = CreateWindowExW(0, className, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, buffer.width,
                                buffer.height, parent, nullptr, module, this);
         return hwnd != nullptr;
@@ -153,6 +158,15 @@ public:
     }
 
     void pumpEvents() override {} // Windows calls the window procedure itself
+
+    void resize(const PixelSurface&) override
+    {
+        if (hwnd == nullptr)
+            return;
+        SetWindowPos(hwnd, nullptr, 0, 0, buffer.width, buffer.height,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        InvalidateRect(hwnd, nullptr, FALSE);
+    }
 
     uintptr_t nativeHandle() const override { return reinterpret_cast<uintptr_t>(hwnd); }
 

@@ -130,20 +130,63 @@ unsigned char virtualKey(KeySym sym)
     }
 }
 
+// An image that shows `buffer`: its own pixels when the visual is 24 or
+// 32-bit TrueColor with 8-bit channels in 0x00RRGGBB places (direct), else
+// a converted copy. Null when none can be made.
+XImage* createImage(Display* display, Visual* visual, int depth, const PixelSurface& buffer, bool& direct)
+{
+    direct = false;
+    XImage* image = nullptr;
+    const bool sameLayout = (depth == 24 || depth == 32) && visual->red_mask == 0xFF0000ul &&
+                            visual->green_mask == 0x00FF00ul && visual->blue_mask == 0x0000FFul &&
+                            ImageByteOrder(display) == LSBFirst;
+    if (sameLayout) {
+        image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
+                             reinterpret_cast<char*>(buffer.pixels), static_cast<unsigned>(buffer.width),
+                             static_cast<unsigned>(buffer.height), 32, buffer.stride * 4);
+        if (image != nullptr && image->bits_per_pixel != 32) {
+            image->data = nullptr;
+            XDestroyImage(image);
+            image = nullptr;
+        }
+    }
+    direct = image != nullptr;
+    if (image == nullptr) {
+        image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
+                             static_cast<unsigned>(buffer.width), static_cast<unsigned>(buffer.height), 32, 0);
+        if (image != nullptr) {
+            image->data = static_cast<char*>(std::calloc(static_cast<std::size_t>(image->bytes_per_line),
+                                                         static_cast<std::size_t>(buffer.height)));
+            if (image->data == nullptr) {
+                XDestroyImage(image);
+                image = nullptr;
+            }
+        }
+    }
+    return image;
+}
+
+void destroyImage(XImage* image, bool direct)
+{
+    if (image == nullptr)
+        return;
+    if (direct)
+        image->data = nullptr; // the back buffer is not ours to free
+    XDestroyImage(image);
+}
+
 class X11Window final : public PlatformWindow {
 public:
-    X11Window(Display* d, std::unique_ptr<int> errorCount, Window p, Window w, GC g, XImage* i, bool direct,
-              const PixelSurface& b, EventSink& s)
-        : display(d), errors(std::move(errorCount)), parent(p), window(w), gc(g), image(i), directPixels(direct),
-          buffer(b), sink(s)
+    X11Window(Display* d, std::unique_ptr<int> errorCount, Window p, Window w, GC g, Visual* v, int dp, XImage* i,
+              bool direct, const PixelSurface& b, EventSink& s)
+        : display(d), errors(std::move(errorCount)), parent(p), window(w), gc(g), visual(v), depth(dp), image(i),
+          directPixels(direct), buffer(b), sink(s)
     {
     }
 
     ~X11Window() override
     {
-        if (directPixels)
-            image->data = nullptr; // the back buffer is not ours to free
-        XDestroyImage(image);
+        destroyImage(image, directPixels);
         XFreeGC(display, gc);
         if (!windowGone)
             XDestroyWindow(display, window);
@@ -152,10 +195,19 @@ public:
         XCloseDisplay(display);
     }
 
+    void resize(const PixelSurface&) override
+    {
+        destroyImage(image, directPixels);
+        image = createImage(display, visual, depth, buffer, directPixels);
+        if (!windowGone && buffer.width > 0 && buffer.height > 0)
+            XResizeWindow(display, window, static_cast<unsigned>(buffer.width), static_cast<unsigned>(buffer.height));
+        XFlush(display);
+    }
+
     void present(const CRect& area) override
     {
         const CRect r = area.intersected(CRect(0, 0, buffer.width, buffer.height));
-        if (r.isEmpty() || windowGone)
+        if (r.isEmpty() || windowGone || image == nullptr)
             return;
         if (!directPixels)
             convert(r);
@@ -303,6 +355,8 @@ private:
     bool windowGone = false;
     std::bitset<256> forwardedKeys;
     GC gc;
+    Visual* visual;
+    int depth;
     XImage* image;
     bool directPixels;
     const PixelSurface& buffer;
@@ -350,41 +404,15 @@ std::unique_ptr<PlatformWindow> createX11Window(uintptr_t parent, const PixelSur
 
     Visual* visual = parentAttributes.visual;
     const int depth = parentAttributes.depth;
-    // The back buffer goes to the server as it is when the visual is 24 or
-    // 32-bit TrueColor with 8-bit channels in 0x00RRGGBB places.
-    const bool direct = (depth == 24 || depth == 32) && visual->red_mask == 0xFF0000ul &&
-                        visual->green_mask == 0x00FF00ul && visual->blue_mask == 0x0000FFul &&
-                        ImageByteOrder(display) == LSBFirst;
-    XImage* image = nullptr;
-    if (direct) {
-        image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
-                             reinterpret_cast<char*>(buffer.pixels), static_cast<unsigned>(buffer.width),
-                             static_cast<unsigned>(buffer.height), 32, buffer.stride * 4);
-        if (image != nullptr && image->bits_per_pixel != 32) {
-            image->data = nullptr;
-            XDestroyImage(image);
-            image = nullptr;
-        }
-    }
-    bool directPixels = image != nullptr;
-    if (image == nullptr) {
-        image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
-                             static_cast<unsigned>(buffer.width), static_cast<unsigned>(buffer.height), 32, 0);
-        if (image != nullptr) {
-            image->data = static_cast<char*>(std::calloc(static_cast<std::size_t>(image->bytes_per_line),
-                                                         static_cast<std::size_t>(buffer.height)));
-            if (image->data == nullptr) {
-                XDestroyImage(image);
-                image = nullptr;
-            }
-        }
-    }
+    bool directPixels = false;
+    XImage* image = createImage(display, visual, depth, buffer, directPixels);
     if (image == nullptr)
         return giveUp();
     GC gc = XCreateGC(display, window, 0, nullptr);
     XMapWindow(display, window);
     XFlush(display);
-    return std::make_unique<X11Window>(display, std::move(errors), parentWindow, window, gc, image, directPixels, buffer, sink);
+    return std::make_unique<X11Window>(display, std::move(errors), parentWindow, window, gc, visual, depth, image,
+                                       directPixels, buffer, sink);
 }
 
 } // namespace tessarel::gui

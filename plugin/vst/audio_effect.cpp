@@ -133,6 +133,11 @@ void AudioEffect::setParameterAutomated(int32_t index, float value)
     callHost(audioMasterAutomate, index, 0, nullptr, value);
 }
 
+bool AudioEffect::sizeWindow(int32_t width, int32_t height)
+{
+    return callHost(audioMasterSizeWindow, width, height) != 0;
+}
+
 bool AudioEffect::beginEdit(int32_t index)
 {
     return callHost(audioMasterBeginEdit, index) != 0;

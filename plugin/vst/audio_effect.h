@@ -59,6 +59,9 @@ public:
     // Gesture notifications from the editor, passed to the host.
     virtual bool beginEdit(int32_t index);
     virtual bool endEdit(int32_t index);
+    // Asks the host to resize the editor's window (audioMasterSizeWindow);
+    // true when it did. User-interface thread.
+    bool sizeWindow(int32_t width, int32_t height);
 
     virtual int32_t getMasterVersion();
 

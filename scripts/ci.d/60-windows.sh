@@ -57,8 +57,21 @@ comctl32.dll comdlg32.dll shlwapi.dll uxtheme.dll version.dll winmm.dll imm32.dl
   echo "$rc" | grep -q 'PRODUCTVERSION 4, 0, 0, 0' || fail "product version is not 4.0.0.0"
   echo "$rc" | grep -q '"FileDescription", "Tessarel - trance gate VST plug-in"' || fail "no description"
   pictures=$(echo "$rc" | awk '$2 == "\"PNG\"" {print $1}' | sort -n | tr '\n' ' ')
-  [ "$pictures" = "128 129 130 131 132 133 134 135 136 137 138 139 140 141 142 143 145 " ] ||
-    fail "PNG resources are '$pictures'"
+  # The 17 pictures, and the same drawn for 1.5x (number + 1000) and 2x
+  # (+ 2000), the long strips there one frame per resource (10000 or 20000
+  # + 100 x (number - 128) + frame): one resource per file of resources/png.
+  [ "$(echo "$pictures" | awk '{print $1, $17}')" = "128 145" ] || fail "PNG resources start '$pictures'"
+  want_pictures=$(for f in "$root"/resources/png/*.png; do
+      name=$(basename "$f" .png)
+      case "$name" in
+        *@1.5x-*) n=${name%@*}; k=${name##*-}; echo $((10000 + 100 * (n - 128) + k)) ;;
+        *@2x-*) n=${name%@*}; k=${name##*-}; echo $((20000 + 100 * (n - 128) + k)) ;;
+        *@1.5x) echo $((${name%@*} + 1000)) ;;
+        *@2x) echo $((${name%@*} + 2000)) ;;
+        *) echo "$name" ;;
+      esac
+    done | sort -n | tr '\n' ' ')
+  [ "$pictures" = "$want_pictures" ] || fail "PNG resources are '$pictures', want '$want_pictures'"
   note "resources: version 4.0.0.0, PNG $pictures"
 
   # --- The arithmetic flags of the Linux build apply to every source -------
@@ -77,7 +90,7 @@ comctl32.dll comdlg32.dll shlwapi.dll uxtheme.dll version.dll winmm.dll imm32.dl
   fi
 
   # --- Everything that runs under Wine, on a display of its own ------------
-  exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$root/scripts/ci.d/60-windows.sh" --inside-display
+  exec xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" bash "$root/scripts/ci.d/60-windows.sh" --inside-display
 fi
 
 # ============ inside xvfb-run ============
@@ -137,26 +150,32 @@ note "editor in a Win32 window under Xvfb"
 editor_host=$win/tests/windows/tessarel_editor_host.exe
 ready=$work/shot-ready
 taken=$work/shot-taken
-(cd "$work" && exec timeout 180 wine "$editor_host" --plugin "$win/Tessarel.dll" --shot-ready "$ready" --shot-taken "$taken") \
-  </dev/null >"$work/editor.log" 2>&1 &
-host_pid=$!
-# The host says where its window is once it has clicked, dragged and
-# redrawn; it keeps serving the window until the picture is taken.
-for _ in $(seq 1 600); do
-  grep -q '^gate-cell' "$ready" 2>/dev/null && break
-  kill -0 "$host_pid" 2>/dev/null || break
-  sleep 0.1
-done
-shot=""
-if grep -q '^gate-cell' "$ready" 2>/dev/null; then
-  import -window root "$work/screen.png" && shot=$work/screen.png
-fi
-touch "$taken"
-host_status=0
-wait "$host_pid" || host_status=$?
-tr -d '\r' <"$work/editor.log" | sed 's/^/60-windows:   /'
-[ "$host_status" = 0 ] || fail "editor window test failed"
-[ -n "$shot" ] || fail "no screenshot of the editor"
+# Runs the editor host (its arguments after the plug-in's) and takes the
+# screenshot when it reports; sets $shot.
+run_editor_host() {
+  rm -f "$ready" "$taken"
+  (cd "$work" && exec timeout 180 wine "$editor_host" --plugin "$win/Tessarel.dll" --shot-ready "$ready" \
+    --shot-taken "$taken" "$@") </dev/null >"$work/editor.log" 2>&1 &
+  local host_pid=$!
+  # The host says where its window is once it has clicked, dragged and
+  # redrawn; it keeps serving the window until the picture is taken.
+  for _ in $(seq 1 600); do
+    grep -q '^gate-cell' "$ready" 2>/dev/null && break
+    kill -0 "$host_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  shot=""
+  if grep -q '^gate-cell' "$ready" 2>/dev/null; then
+    import -window root "$work/screen.png" && shot=$work/screen.png
+  fi
+  touch "$taken"
+  local host_status=0
+  wait "$host_pid" || host_status=$?
+  tr -d '\r' <"$work/editor.log" | sed 's/^/60-windows:   /'
+  [ "$host_status" = 0 ] || fail "editor window test failed"
+  [ -n "$shot" ] || fail "no screenshot of the editor"
+}
+run_editor_host
 cp "$shot" "$win/editor-screenshot.png" # kept for a look
 
 # The screenshot against the pictures themselves: every control draws its
@@ -195,6 +214,30 @@ if [ -x "$linux/tessarel-shot" ]; then
   differing=$(compare -metric AE "$work/got.png" "$work/want.png" null: 2>&1) || true
   [ "$differing" = 0 ] || fail "screenshot: the Win32 window differs from the Linux drawing in $differing pixels"
   note "  screenshot: the whole Win32 window equals the Linux build's drawing of the same state"
+fi
+
+# At 192 dpi, with a per-monitor DPI aware host: the editor at 2x, its
+# window 1440 x 180 and not stretched by Windows, equal to the Linux build's
+# drawing of the same state at 2.
+note "editor in a Win32 window at 192 dpi"
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f </dev/null >/dev/null 2>&1 ||
+  fail "cannot set the prefix's DPI"
+wineserver -k
+wineserver -p || fail "cannot restart wineserver"
+run_editor_host --scale 2
+cp "$shot" "$win/editor-screenshot@2x.png"
+if [ -x "$linux/tessarel-shot" ]; then
+  read -r _ ox oy < <(tr -d '\r' <"$ready" | grep '^origin')
+  params=()
+  while read -r _ index value; do params+=(--param "$index=$value"); done < <(tr -d '\r' <"$ready" | grep '^param ')
+  read -r _ px py < <(tr -d '\r' <"$ready" | grep '^pointer')
+  "$linux/tessarel-shot" "$work/linux-window.png" "${params[@]}" --pointer "$px,$py" --scale 2 ||
+    fail "tessarel-shot failed"
+  convert "$shot" -crop "1440x180+$ox+$oy" +repage -alpha off "$work/got.png"
+  convert "$work/linux-window.png" -alpha off "$work/want.png"
+  differing=$(compare -metric AE "$work/got.png" "$work/want.png" null: 2>&1) || true
+  [ "$differing" = 0 ] || fail "screenshot at 192 dpi: the Win32 window differs from the Linux drawing in $differing pixels"
+  note "  screenshot: the Win32 window at 192 dpi equals the Linux build's drawing at 2x"
 fi
 
 wineserver -k

@@ -1,5 +1,6 @@
 // Sizes, frame layouts and colour type of the editor's pictures, and how the
-// control pictures fit the panel beneath their rectangles.
+// control pictures fit the panel beneath their rectangles, at every scale
+// they are drawn for.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,8 +14,10 @@
 namespace {
 
 using artwork::Image;
+using artwork::kScales;
 using artwork::loadPicture;
 using artwork::Rgba;
+using artwork::Scale;
 
 struct Layout {
     int id, width, height, frames;
@@ -50,8 +53,8 @@ bool samePixel(const Rgba& a, const Rgba& b)
 
 bool sameFrame(const Image& img, const Layout& l, int f0, int f1)
 {
-    const int fw = l.horizontal ? l.width / l.frames : l.width;
-    const int fh = l.horizontal ? l.height : l.height / l.frames;
+    const int fw = l.horizontal ? img.width / l.frames : img.width;
+    const int fh = l.horizontal ? img.height : img.height / l.frames;
     for (int y = 0; y < fh; ++y)
         for (int x = 0; x < fw; ++x) {
             const int x0 = l.horizontal ? f0 * fw + x : x, y0 = l.horizontal ? y : f0 * fh + y;
@@ -62,83 +65,125 @@ bool sameFrame(const Image& img, const Layout& l, int f0, int f1)
     return true;
 }
 
-TEST(Pictures, EachHasItsSizeAsEightBitRgba)
+TEST(Pictures, EachHasItsSizeAsEightBitRgbaAtEveryScale)
 {
-    for (const Layout& l : layouts) {
-        SCOPED_TRACE(l.id);
-        const Image img = loadPicture(l.id);
-        EXPECT_EQ(img.width, l.width);
-        EXPECT_EQ(img.height, l.height);
-        EXPECT_TRUE(img.rgba8);
-    }
+    for (const Scale scale : kScales)
+        for (const Layout& l : layouts) {
+            SCOPED_TRACE(::testing::Message() << l.id << " at scale " << scale.factor());
+            int files = 0;
+            const Image img = loadPicture(l.id, scale, &files);
+            EXPECT_EQ(img.width, scale.px(l.width));
+            EXPECT_EQ(img.height, scale.px(l.height));
+            EXPECT_TRUE(img.rgba8);
+            // The long strips come one frame per resource at the larger scales.
+            const bool framed = scale.step > 0 && l.frames > 3;
+            EXPECT_EQ(files, framed ? l.frames : 1);
+        }
     EXPECT_EQ(loadPicture(144).width, 0) << "no picture 144 is used";
 }
 
 TEST(Pictures, EveryFrameOfAStripIsItsOwnPicture)
 {
-    for (const Layout& l : layouts) {
-        if (l.frames < 2)
-            continue;
-        SCOPED_TRACE(l.id);
-        const Image img = loadPicture(l.id);
-        ASSERT_EQ(img.width, l.width);
-        for (int f = 1; f < l.frames; ++f)
-            EXPECT_FALSE(sameFrame(img, l, f - 1, f)) << "frames " << f - 1 << " and " << f;
-    }
+    for (const Scale scale : kScales)
+        for (const Layout& l : layouts) {
+            if (l.frames < 2)
+                continue;
+            SCOPED_TRACE(::testing::Message() << l.id << " at scale " << scale.factor());
+            const Image img = loadPicture(l.id, scale);
+            ASSERT_EQ(img.width, scale.px(l.width));
+            for (int f = 1; f < l.frames; ++f)
+                EXPECT_FALSE(sameFrame(img, l, f - 1, f)) << "frames " << f - 1 << " and " << f;
+        }
 }
 
 TEST(Pictures, AllButTheFontAreOpaque)
 {
-    for (const Layout& l : layouts) {
-        if (l.id == 145)
-            continue;
-        SCOPED_TRACE(l.id);
-        const Image img = loadPicture(l.id);
-        int translucent = 0;
-        for (const Rgba& p : img.pixels)
-            translucent += p.a != 255;
-        EXPECT_EQ(translucent, 0);
-    }
+    for (const Scale scale : kScales)
+        for (const Layout& l : layouts) {
+            if (l.id == 145)
+                continue;
+            SCOPED_TRACE(::testing::Message() << l.id << " at scale " << scale.factor());
+            const Image img = loadPicture(l.id, scale);
+            int translucent = 0;
+            for (const Rgba& p : img.pixels)
+                translucent += p.a != 255;
+            EXPECT_EQ(translucent, 0);
+        }
 }
 
 // A control's picture is drawn over the panel beneath its rectangle, so its
-// corners (outside the key or knob) show the same pixels as the background.
+// corners (outside the key or knob) show the same pixels as the background,
+// at every scale: the editor pastes each at its rectangle's device edges.
 TEST(Pictures, ControlsMatchThePanelAtTheirCorners)
 {
-    const Image panel = loadPicture(128);
-    ASSERT_EQ(panel.width, 720);
-    for (const Placement& p : placements) {
-        SCOPED_TRACE(p.id);
-        const Image img = loadPicture(p.id);
-        ASSERT_GT(img.width, 0);
-        const bool horizontal = img.width > p.width;
-        const int frames = horizontal ? img.width / p.width : img.height / p.height;
-        for (int f = 0; f < frames; ++f) {
-            const int ox = horizontal ? f * p.width : 0, oy = horizontal ? 0 : f * p.height;
-            const int cx[] = {0, p.width - 1}, cy[] = {0, p.height - 1};
-            for (int x : cx)
-                for (int y : cy)
-                    EXPECT_TRUE(samePixel(img.at(ox + x, oy + y), panel.at(p.left + x, p.top + y)))
-                        << "frame " << f << " corner " << x << "," << y;
+    for (const Scale scale : kScales) {
+        const Image panel = loadPicture(128, scale);
+        ASSERT_EQ(panel.width, scale.px(720));
+        for (const Placement& p : placements) {
+            SCOPED_TRACE(::testing::Message() << p.id << " at scale " << scale.factor());
+            const Image img = loadPicture(p.id, scale);
+            ASSERT_GT(img.width, 0);
+            const int w = scale.px(p.width), h = scale.px(p.height);
+            const int left = scale.px(p.left), top = scale.px(p.top);
+            const bool horizontal = img.width > w;
+            const int frames = horizontal ? img.width / w : img.height / h;
+            for (int f = 0; f < frames; ++f) {
+                const int ox = horizontal ? f * w : 0, oy = horizontal ? 0 : f * h;
+                const int cx[] = {0, w - 1}, cy[] = {0, h - 1};
+                for (int x : cx)
+                    for (int y : cy)
+                        EXPECT_TRUE(samePixel(img.at(ox + x, oy + y), panel.at(left + x, top + y)))
+                            << "frame " << f << " corner " << x << "," << y;
+            }
         }
+    }
+}
+
+// The larger scales are drawn, not enlarged: the picture at 2 has detail
+// that doubling the one at 1 would not give (some 2 x 2 block whose pixels
+// differ), while still showing the same thing (its average colour close to
+// the 1x picture's).
+TEST(Pictures, LargerScalesAreDrawnForTheirSize)
+{
+    const Scale two = kScales[2];
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.id);
+        const Image one = loadPicture(l.id), big = loadPicture(l.id, two);
+        ASSERT_EQ(big.width, 2 * one.width);
+        int blocksWithDetail = 0;
+        double sumOne = 0.0, sumBig = 0.0;
+        for (int y = 0; y < one.height; ++y)
+            for (int x = 0; x < one.width; ++x) {
+                const Rgba& a = big.at(2 * x, 2 * y);
+                blocksWithDetail += !samePixel(a, big.at(2 * x + 1, 2 * y + 1)) || !samePixel(a, big.at(2 * x + 1, 2 * y));
+                sumOne += one.at(x, y).g * one.at(x, y).a;
+                for (int k = 0; k < 4; ++k)
+                    sumBig += big.at(2 * x + k % 2, 2 * y + k / 2).g * big.at(2 * x + k % 2, 2 * y + k / 2).a / 4.0;
+            }
+        if (l.id != 145) { // the pixel font is blocky by design
+            EXPECT_GT(blocksWithDetail, one.width * one.height / 20);
+        }
+        EXPECT_NEAR(sumBig / sumOne, 1.0, 0.05);
     }
 }
 
 // The span of the lit value ring, as positions along the knob's 270-degree
 // scale (0 at the lower left, 1 at the lower right): where its amber core
 // starts and ends. Empty (first > second) when nothing is lit.
-std::pair<double, double> litSpan(const Image& img, int frame)
+std::pair<double, double> litSpan(const Image& img, int frame, Scale scale)
 {
     const double pi = std::acos(-1.0);
+    const double s = scale.factor();
+    const int size = scale.px(72);
     double lo = 2.0, hi = -1.0;
-    for (int y = 0; y < 72; ++y)
-        for (int x = 0; x < 72; ++x) {
-            const Rgba& p = img.at(frame * 72 + x, y);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const Rgba& p = img.at(frame * size + x, y);
             const bool amber = p.r >= 200 && p.g >= 150 && p.r - p.b >= 90;
-            const double dx = x + 0.5 - 36.0, dy = y + 0.5 - 36.0;
+            const double dx = (x + 0.5) / s - 36.0, dy = (y + 0.5) / s - 36.0;
             const double r = std::sqrt(dx * dx + dy * dy);
             // Rows from 59 down hold the Rate knob's name of its rate, below the scale.
-            if (!amber || r < 27.0 || r > 31.0 || y >= 59)
+            if (!amber || r < 27.0 || r > 31.0 || y >= scale.px(59))
                 continue;
             double degrees = std::atan2(dy, dx) * 180.0 / pi - 135.0; // screen angle from the scale's start
             while (degrees < -45.0)
@@ -154,37 +199,46 @@ std::pair<double, double> litSpan(const Image& img, int frame)
 // evenly: frame k of 55 shows k / 54 of the scale.
 TEST(Pictures, MixRingFollowsTheValueEvenly)
 {
-    const Image img = loadPicture(133);
-    ASSERT_EQ(img.width, 3960);
-    EXPECT_GT(litSpan(img, 0).first, litSpan(img, 0).second) << "nothing lit at 0";
-    for (int f = 2; f < 55; ++f) {
-        const auto [lo, hi] = litSpan(img, f);
-        EXPECT_NEAR(lo, 0.0, 0.02) << "frame " << f;
-        EXPECT_NEAR(hi, f / 54.0, 0.02) << "frame " << f;
+    for (const Scale scale : kScales) {
+        SCOPED_TRACE(scale.factor());
+        const Image img = loadPicture(133, scale);
+        ASSERT_EQ(img.width, scale.px(3960));
+        EXPECT_GT(litSpan(img, 0, scale).first, litSpan(img, 0, scale).second) << "nothing lit at 0";
+        for (int f = 2; f < 55; ++f) {
+            const auto [lo, hi] = litSpan(img, f, scale);
+            EXPECT_NEAR(lo, 0.0, 0.02) << "frame " << f;
+            EXPECT_NEAR(hi, f / 54.0, 0.02) << "frame " << f;
+        }
     }
 }
 
 // Swing lights the ring from the centre of the scale out to the value.
 TEST(Pictures, SwingRingRunsFromTheCentre)
 {
-    const Image img = loadPicture(140);
-    ASSERT_EQ(img.width, 3960);
-    for (int f = 0; f < 55; ++f) {
-        if (std::abs(f - 27) < 2)
-            continue;
-        const auto [lo, hi] = litSpan(img, f);
-        EXPECT_NEAR(lo, std::min(0.5, f / 54.0), 0.02) << "frame " << f;
-        EXPECT_NEAR(hi, std::max(0.5, f / 54.0), 0.02) << "frame " << f;
+    for (const Scale scale : kScales) {
+        SCOPED_TRACE(scale.factor());
+        const Image img = loadPicture(140, scale);
+        ASSERT_EQ(img.width, scale.px(3960));
+        for (int f = 0; f < 55; ++f) {
+            if (std::abs(f - 27) < 2)
+                continue;
+            const auto [lo, hi] = litSpan(img, f, scale);
+            EXPECT_NEAR(lo, std::min(0.5, f / 54.0), 0.02) << "frame " << f;
+            EXPECT_NEAR(hi, std::max(0.5, f / 54.0), 0.02) << "frame " << f;
+        }
     }
 }
 
 // The Rate knob has one frame per rate: its lit ring ends on the rate's detent.
 TEST(Pictures, RateRingEndsOnEachDetent)
 {
-    const Image img = loadPicture(134);
-    ASSERT_EQ(img.width, 936);
-    for (int f = 1; f < 13; ++f)
-        EXPECT_NEAR(litSpan(img, f).second, f / 12.0, 0.02) << "frame " << f;
+    for (const Scale scale : kScales) {
+        SCOPED_TRACE(scale.factor());
+        const Image img = loadPicture(134, scale);
+        ASSERT_EQ(img.width, scale.px(936));
+        for (int f = 1; f < 13; ++f)
+            EXPECT_NEAR(litSpan(img, f, scale).second, f / 12.0, 0.02) << "frame " << f;
+    }
 }
 
 } // namespace

@@ -35,4 +35,43 @@ Image loadPicture(int id)
     return out;
 }
 
+Image loadPicture(int id, Scale scale, int* frames)
+{
+    if (frames != nullptr)
+        *frames = 1;
+    Image whole = loadPicture(tessarel::resources::scaledPngId(id, scale.step));
+    if (whole.width > 0 || scale.step == 0)
+        return whole;
+    std::vector<Image> parts;
+    for (int k = 0; k < 100; ++k) {
+        Image part = loadPicture(tessarel::resources::scaledPngFrameId(id, scale.step, k));
+        if (part.width == 0)
+            break;
+        if (!parts.empty() && (part.width != parts[0].width || part.height != parts[0].height))
+            return {};
+        parts.push_back(std::move(part));
+    }
+    if (parts.empty())
+        return {};
+    if (frames != nullptr)
+        *frames = static_cast<int>(parts.size());
+    const Image base = loadPicture(id);
+    const bool sideBySide = parts[0].height == scale.px(base.height);
+    Image out;
+    out.width = sideBySide ? parts[0].width * static_cast<int>(parts.size()) : parts[0].width;
+    out.height = sideBySide ? parts[0].height : parts[0].height * static_cast<int>(parts.size());
+    out.rgba8 = true;
+    out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        out.rgba8 = out.rgba8 && parts[k].rgba8;
+        for (int y = 0; y < parts[k].height; ++y)
+            for (int x = 0; x < parts[k].width; ++x) {
+                const int ox = sideBySide ? static_cast<int>(k) * parts[k].width : 0;
+                const int oy = sideBySide ? 0 : static_cast<int>(k) * parts[k].height;
+                out.pixels[static_cast<std::size_t>(oy + y) * out.width + ox + x] = parts[k].at(x, y);
+            }
+    }
+    return out;
+}
+
 } // namespace artwork

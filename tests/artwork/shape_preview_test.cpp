@@ -12,7 +12,9 @@
 namespace {
 
 using artwork::Image;
+using artwork::kScales;
 using artwork::loadPicture;
+using artwork::Scale;
 
 // Plot geometry of one 54 x 54 picture: one step from phase 0 at column
 // plotLeft to phase 1 at plotLeft + plotWidth; gain 0 just above row
@@ -59,32 +61,39 @@ TEST(ShapePreview, EachShapeOwnsThirtyThreePictures)
     EXPECT_EQ(shownPicture(0.5f, 1.0f), 65);
 }
 
+// At the larger scales the plot has one column per device pixel: the same
+// geometry with every edge on its device pixel.
 TEST(ShapePreview, PicturesDrawTheEnvelopeOfTheirShapeAndAdjust)
 {
-    const Image img = loadPicture(142);
-    ASSERT_EQ(img.width, 54);
-    ASSERT_EQ(img.height, 54 * 99);
-    for (int picture = 0; picture < 99; ++picture) {
-        const int shape = picture / 33;
-        const double adjust = (picture % 33) / 32.0;
-        const int top = picture * 54;
-        SCOPED_TRACE(::testing::Message() << "picture " << picture);
-        for (int x = 0; x < 54; ++x) {
-            int count = 0;
-            for (int y = plotBase - plotHeight - 1; y < plotBase; ++y)
-                count += lit(img.at(x, top + y));
-            if (x < plotLeft || x >= plotLeft + plotWidth) {
-                EXPECT_EQ(count, 0) << "column " << x;
-                continue;
+    for (const Scale scale : kScales) {
+        const Image img = loadPicture(142, scale);
+        const int size = scale.px(54);
+        const int left = scale.px(plotLeft), width = scale.px(plotLeft + plotWidth) - left;
+        const int base = scale.px(plotBase), height = scale.px(plotHeight), bar = scale.px(adjustBar);
+        ASSERT_EQ(img.width, size);
+        ASSERT_EQ(img.height, size * 99);
+        for (int picture = 0; picture < 99; ++picture) {
+            const int shape = picture / 33;
+            const double adjust = (picture % 33) / 32.0;
+            const int top = picture * size;
+            SCOPED_TRACE(::testing::Message() << "picture " << picture << " at scale " << scale.factor());
+            for (int x = 0; x < size; ++x) {
+                int count = 0;
+                for (int y = base - height - 1; y < base; ++y)
+                    count += lit(img.at(x, top + y));
+                if (x < left || x >= left + width) {
+                    EXPECT_EQ(count, 0) << "column " << x;
+                    continue;
+                }
+                const double p = (x - left + 0.5) / width;
+                const double expected = envelope(shape, p, adjust) * height;
+                EXPECT_LE(std::abs(count - expected), 1.0) << "column " << x << " phase " << p;
             }
-            const double p = (x - plotLeft + 0.5) / plotWidth;
-            const double expected = envelope(shape, p, adjust) * plotHeight;
-            EXPECT_LE(std::abs(count - expected), 1.0) << "column " << x << " phase " << p;
+            int lamps = 0;
+            for (int x = 0; x < size; ++x)
+                lamps += img.at(x, top + bar).r >= 200;
+            EXPECT_EQ(lamps, static_cast<int>(std::lround(adjust * width)));
         }
-        int bar = 0;
-        for (int x = 0; x < 54; ++x)
-            bar += img.at(x, top + adjustBar).r >= 200;
-        EXPECT_EQ(bar, static_cast<int>(std::lround(adjust * plotWidth)));
     }
 }
 

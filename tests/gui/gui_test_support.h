@@ -97,11 +97,11 @@ public:
 
 // An offscreen frame of the window's size with an editor whose gestures are
 // recorded; the frame is deleted before the effect (which deletes the
-// editor).
+// editor). The scale is given (as a host hint), never the desktop's.
 struct FrameFixture {
-    explicit FrameFixture(CRect rect = CRect(0, 0, 720, 90))
+    explicit FrameFixture(CRect rect = CRect(0, 0, 720, 90), tessarel::gui::UiScale scale = {})
         : effect(std::make_unique<GestureEffect>()), editor(new AEffGUIEditor(effect.get())),
-          frame(std::make_unique<CFrame>(rect, nullptr, editor))
+          frame((editor->setHostScale(scale.value()), std::make_unique<CFrame>(rect, nullptr, editor)))
     {
     }
     ~FrameFixture() { frame.reset(); }

@@ -47,7 +47,7 @@ XvfbServer::XvfbServer()
         return;
     }
     const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {xvfb, "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+    std::vector<std::string> args = {xvfb, "-displayfd", fd, "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
                                      "-noreset"};
     std::vector<char*> argv;
     for (std::string& a : args)

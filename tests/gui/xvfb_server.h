@@ -1,5 +1,6 @@
 #pragma once
-// Starts a private Xvfb on a free display for the life of the object and
+// Starts a private Xvfb (one 1600 x 1200 screen, room for the editor at 2x)
+// on a free display for the life of the object and
 // points DISPLAY at it. running() is false when Xvfb is not installed or
 // did not come up.
 #include <string>

@@ -1,7 +1,7 @@
 // A small Windows host that opens the plug-in's editor in a real Win32
 // window and uses it with real input (SendInput: the system's own mouse
 // and keyboard path, hit testing and capture included):
-//   tessarel_editor_host [--plugin PATH] [--shot-ready FILE --shot-taken FILE]
+//   tessarel_editor_host [--plugin PATH] [--shot-ready FILE --shot-taken FILE] [--scale S]
 // It clicks a gate cell, turns cells with the wheel, drags a knob past the
 // window's edge, drags another with Shift held, and checks every parameter
 // change and edit gesture the host hears. With --shot-ready it then writes
@@ -10,11 +10,17 @@
 // waits for the file named by --shot-taken (the screenshot was taken)
 // while it keeps serving the window, and goes on to close, reopen and
 // close the editor and the effect.
+// With --scale S it is a per-monitor DPI aware host on a desktop of 96 x S
+// dpi instead: the editor must ask for 720 x 90 times S, open a window of
+// that size (not stretched by Windows), take real clicks and drags in
+// window pixels times S on the same cells and by the same amounts, and
+// then report for the screenshot as above.
 // Exit status 0 when every check held; each failed check is printed.
 #include <windows.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -238,6 +244,83 @@ bool fileExists(const std::string& path)
     return GetFileAttributesW(tessarel::testing::windowsPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// Tells the screenshot side where the window is, what the knobs show and
+// every parameter, then serves the window until the picture is taken.
+void reportForScreenshot(EditorSession& session, TestHost& host, const std::string& shotReady,
+                         const std::string& shotTaken, int pointerX, int pointerY)
+{
+    const POINT o = session.origin();
+    if (std::FILE* ready = std::fopen(shotReady.c_str(), "wb")) {
+        std::fprintf(ready, "origin %ld %ld\nswing-frame %d\nmix-frame %d\npointer %d %d\n", o.x, o.y,
+                     knobFrame(host.getParameter(2), 55), knobFrame(host.getParameter(0), 55), pointerX, pointerY);
+        // Every parameter, to the bit, for drawing the same window elsewhere.
+        for (int32_t i = 0; i < 71; ++i)
+            std::fprintf(ready, "param %d %.9g\n", i, static_cast<double>(host.getParameter(i)));
+        std::fprintf(ready, "gate-cell 5\n"); // last line: the file is complete
+        std::fclose(ready);
+    }
+    const DWORD deadline = GetTickCount() + 30000;
+    while (!fileExists(shotTaken) && static_cast<LONG>(deadline - GetTickCount()) > 0)
+        session.serve(50);
+    check(fileExists(shotTaken), "the screenshot was taken");
+}
+
+// A host that declares itself per-monitor DPI aware, as current Windows
+// hosts do (looked up at run time: older Windows lacks it).
+void becomeDpiAware()
+{
+    using SetAwareness = BOOL(WINAPI*)(HANDLE);
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    auto set = reinterpret_cast<SetAwareness>(
+            reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")));
+    const bool aware = set != nullptr && set(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)));
+    check(aware || SetProcessDPIAware(), "the host is DPI aware");
+}
+
+int runScaled(const std::string& plugin, int scale, const std::string& shotReady, const std::string& shotTaken)
+{
+    becomeDpiAware();
+    TestHost host(plugin);
+    check(host.loaded(), "the plug-in loads");
+    if (!host.loaded())
+        return 1;
+    host.resume();
+    EditorSession session(host);
+    check(session.openWindow(), "the host window opens");
+    check(session.width == 720 * scale && session.height == 90 * scale, "the editor asks for its size at the scale",
+          session.width * 1000 + session.height, 720 * scale * 1000 + 90 * scale);
+    check(host.dispatch(effEditOpen, 0, 0, session.parent) == 1, "effEditOpen answers 1");
+    session.serve(300);
+    RECT client{};
+    GetClientRect(session.editorWindow(), &client);
+    check(client.right == 720 * scale && client.bottom == 90 * scale, "its window has that size, unstretched",
+          client.right * 1000 + client.bottom, 720 * scale * 1000 + 90 * scale);
+
+    // The same cells and the same drag as at 1, in window pixels times the scale.
+    const float gateBefore = host.getParameter(12);
+    session.click(scale * cellCentre(5), scale * kGateRowY);
+    check(host.getParameter(12) == (gateBefore > 0.5f ? 0.0f : 1.0f), "a click on gate cell 5 toggles parameter 12",
+          host.getParameter(12), gateBefore > 0.5f ? 0.0f : 1.0f);
+    if (host.getParameter(12) < 0.5f)
+        session.click(scale * cellCentre(5), scale * kGateRowY);
+    const float swingBefore = host.getParameter(2);
+    const bool down = swingBefore > 0.5f;
+    session.drag(scale * 567, scale * 45, scale * (down ? 45 + 40 : 45 - 40));
+    const float swingWant = swingBefore + (down ? -0.2f : 0.2f);
+    check(std::fabs(host.getParameter(2) - swingWant) < 0.011f, "dragging Swing 40 window pixels moves it 0.2",
+          host.getParameter(2), swingWant);
+
+    session.moveTo(scale * 4, scale * 4);
+    session.moveTo(scale * 81, scale * 45);
+    session.serve(200);
+    if (!shotReady.empty())
+        reportForScreenshot(session, host, shotReady, shotTaken, 81, 45);
+    host.dispatch(effEditClose);
+    session.serve(50);
+    DestroyWindow(session.parent);
+    return 0;
+}
+
 int run(const std::string& plugin, const std::string& shotReady, const std::string& shotTaken)
 {
     TestHost host(plugin);
@@ -360,22 +443,8 @@ int run(const std::string& plugin, const std::string& shotReady, const std::stri
     session.moveTo(81, 45);
     session.serve(200);
 
-    if (!shotReady.empty()) {
-        const POINT o = session.origin();
-        if (std::FILE* ready = std::fopen(shotReady.c_str(), "wb")) {
-            std::fprintf(ready, "origin %ld %ld\nswing-frame %d\nmix-frame %d\npointer 81 45\n", o.x, o.y,
-                         knobFrame(swingAfter, 55), knobFrame(mixAfter, 55));
-            // Every parameter, to the bit, for drawing the same window elsewhere.
-            for (int32_t i = 0; i < 71; ++i)
-                std::fprintf(ready, "param %d %.9g\n", i, static_cast<double>(host.getParameter(i)));
-            std::fprintf(ready, "gate-cell 5\n"); // last line: the file is complete
-            std::fclose(ready);
-        }
-        const DWORD deadline = GetTickCount() + 30000;
-        while (!fileExists(shotTaken) && static_cast<LONG>(deadline - GetTickCount()) > 0)
-            session.serve(50);
-        check(fileExists(shotTaken), "the screenshot was taken");
-    }
+    if (!shotReady.empty())
+        reportForScreenshot(session, host, shotReady, shotTaken, 81, 45);
 
     // The pointer leaves the window while the editor is open.
     session.moveTo(-50, 200);
@@ -406,6 +475,7 @@ int run(const std::string& plugin, const std::string& shotReady, const std::stri
 int main(int argc, char** argv)
 {
     std::string plugin = TestHost::defaultPluginPath(), shotReady, shotTaken;
+    int scale = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--plugin") == 0)
             plugin = argv[i + 1];
@@ -413,9 +483,14 @@ int main(int argc, char** argv)
             shotReady = argv[i + 1];
         else if (std::strcmp(argv[i], "--shot-taken") == 0)
             shotTaken = argv[i + 1];
+        else if (std::strcmp(argv[i], "--scale") == 0)
+            scale = std::atoi(argv[i + 1]);
     }
     try {
-        run(plugin, shotReady, shotTaken);
+        if (scale > 0)
+            runScaled(plugin, scale, shotReady, shotTaken);
+        else
+            run(plugin, shotReady, shotTaken);
     } catch (const std::exception& e) {
         std::printf("FAIL %s\n", e.what());
         ++failures;

@@ -312,12 +312,17 @@ TEST_F(Win32Window, TheWindowClassGoesWithTheLastWindow)
     EXPECT_FALSE(GetClassInfoExW(GetModuleHandleW(nullptr), className, &info));
 }
 
+// A parent handle that names no window: no window at all, and the frame
+// stays safe to use and delete.
 TEST(Win32WindowParent, ANonWindowParentGivesNoWindow)
 {
     // The editor then tells the host it has no window.
     CFrame frame(CRect(0, 0, 20, 20), reinterpret_cast<void*>(static_cast<uintptr_t>(0x1234)), nullptr);
     EXPECT_FALSE(frame.hasWindow());
+    EXPECT_FALSE(frame.isOffscreen());
+    EXPECT_EQ(frame.getSystemWindow(), 0u);
     frame.idle();
+    frame.setScale(tessarel::gui::UiScale::fromStep(2));
 }
 
 } // namespace

@@ -26,14 +26,46 @@ def check_fonts():
                          "and fonts-dejavu-extra)" % ", ".join(missing))
 
 
-def context(surface):
+def px(v, s):
+    """The device pixel edge of logical coordinate v at scale s: the toolkit's
+    rule, halves rounded up (at 1.5, logical 9 is pixel 14)."""
+    return int(math.floor(v * s + 0.5))
+
+
+def snap(v, s):
+    """v moved onto the nearest device pixel edge, in logical units."""
+    return px(v, s) / s
+
+
+def surface(w, h, s=1):
+    """A transparent picture of w x h logical pixels at scale s."""
+    return cairo.ImageSurface(cairo.FORMAT_ARGB32, px(w, s), px(h, s))
+
+
+def context(surface, s=1):
+    """A context that draws in logical units onto a picture at scale s."""
     c = cairo.Context(surface)
     fo = cairo.FontOptions()
     fo.set_antialias(cairo.ANTIALIAS_GRAY)
     fo.set_hint_style(cairo.HINT_STYLE_FULL)
     fo.set_hint_metrics(cairo.HINT_METRICS_ON)
     c.set_font_options(fo)
+    if s != 1:
+        c.scale(s, s)
     return c
+
+
+def paint_pixels(c, pixels, x, y, s=1):
+    """Paints a picture drawn at scale s (a crop of the panel) with its top
+    left corner at logical (x, y), pixel for pixel."""
+    if s == 1:
+        c.set_source_surface(pixels, x, y)
+    else:
+        pattern = cairo.SurfacePattern(pixels)
+        pattern.set_matrix(cairo.Matrix(s, 0, 0, s, -x * s, -y * s))
+        pattern.set_filter(cairo.FILTER_NEAREST)
+        c.set_source(pattern)
+    c.paint()
 
 
 class Rng:
@@ -47,22 +79,24 @@ class Rng:
         return self.s / 4294967296.0
 
 
-def panel_texture(surface, seed, base=PANEL):
-    """Dark anodised aluminium with a fine horizontal brush grain."""
+def panel_texture(surface, seed, base=PANEL, s=1):
+    """Dark anodised aluminium with a fine horizontal brush grain, one grain
+    per device pixel so that it stays fine at every scale."""
     w, h = surface.get_width(), surface.get_height()
+    streak_len = int(12 * s)
     rng = Rng(seed)
     stride = surface.get_stride()
     surface.flush()
     buf = surface.get_data()
     for y in range(h):
         row_shift = (rng.next() - 0.5) * 0.010
-        raw = [rng.next() - 0.5 for _ in range(w + 12)]
+        raw = [rng.next() - 0.5 for _ in range(w + streak_len)]
         # A moving average along the row draws the grain out into streaks.
-        acc = sum(raw[:12])
+        acc = sum(raw[:streak_len])
         shade = 1.0 + 0.10 * (0.5 - y / max(1, h - 1))  # lit from above
         for x in range(w):
-            streak = acc / 12.0
-            acc += raw[x + 12] - raw[x]
+            streak = acc / float(streak_len)
+            acc += raw[x + streak_len] - raw[x]
             v = row_shift + streak * 0.030 + (raw[x] * 0.006)
             px = []
             for k in (2, 1, 0):
@@ -120,9 +154,18 @@ def text_width(c, text, tracking=0.0):
     return sum(c.text_extents(ch).x_advance for ch in text) + tracking * (len(text) - 1)
 
 
+def device_scale(c):
+    """The scale the context draws at (1 unless scaled by context()), the
+    same when the context is rotated."""
+    m = c.get_matrix()
+    scale = math.sqrt(abs(m.xx * m.yy - m.xy * m.yx))
+    return 1 if abs(scale - 1.0) < 1e-9 else scale
+
+
 def text(c, s, x, baseline, colour, size=8, bold=True, tracking=0.0, align="center",
          family=FONT, alpha=1.0):
-    """Draws s with extra letter spacing; x is the centre, left or right edge."""
+    """Draws s with extra letter spacing; x is the centre, left or right edge.
+    The start is put on a device pixel so that hinted glyphs stay sharp."""
     set_font(c, size, bold, family)
     w = text_width(c, s, tracking)
     if align == "center":
@@ -131,7 +174,8 @@ def text(c, s, x, baseline, colour, size=8, bold=True, tracking=0.0, align="cent
         x0 = x - w
     else:
         x0 = x
-    x0 = round(x0)
+    scale = device_scale(c)
+    x0 = round(x0) if scale == 1 else round(x0 * scale) / scale
     c.set_source_rgba(colour[0], colour[1], colour[2], alpha)
     if tracking == 0.0:
         c.move_to(x0, baseline)
@@ -234,7 +278,8 @@ def screw(c, cx, cy, angle, r=2.9):
 
 
 def crop(surface, x, y, w, h):
-    """A new surface holding a copy of one rectangle of `surface`."""
+    """A new surface holding a copy of one rectangle of `surface` (device
+    pixels)."""
     out = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
     c = cairo.Context(out)
     c.set_source_surface(surface, -x, -y)

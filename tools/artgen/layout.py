@@ -4,6 +4,14 @@ sizes and frame layouts."""
 
 WINDOW = (720, 90)
 
+# The editor's scales: device pixels per window pixel.
+SCALES = (1, 1.5, 2)
+
+# Film strips that the larger scales store one frame per file (N@2x-K.png),
+# so that opening the window decodes the frames it shows, not the whole
+# strip: the knobs and the shape preview.
+TILED_STRIPS = (133, 134, 140, 142)
+
 STATUS = (220, 40, 467, 52)
 KICKS = [(9, 9, 45, 27), (9, 27, 45, 45), (9, 45, 45, 63), (9, 63, 45, 81)]
 MIX = (45, 9, 117, 81)

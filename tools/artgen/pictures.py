@@ -1,7 +1,9 @@
 """The 17 pictures of the editor. Each function returns a cairo surface of
-the picture's exact size. Controls that sit on the panel are drawn over a
-copy of the panel beneath their rectangle, so they are opaque and match the
-background pixel for pixel."""
+the picture's exact size at scale s (1, 1.5 or 2): the same drawing in
+logical units, rendered at s device pixels per unit. Controls that sit on
+the panel are drawn over a copy of the panel (at the same scale) beneath
+their rectangle, so they are opaque and match the background pixel for
+pixel."""
 import math
 
 import cairo
@@ -54,11 +56,11 @@ def _knob_scale(c, cx, cy, ticks, bipolar=False):
     c.stroke()
 
 
-def background():
+def background(scale=1):
     w, h = L.WINDOW
-    s = d.new_surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
-    d.panel_texture(s, 0x7E55A4E1)
-    c = d.context(s)
+    s = d.surface(w, h, scale)
+    d.panel_texture(s, 0x7E55A4E1, s=scale)
+    c = d.context(s, scale)
 
     # panel edges: a light top lip and a dark bottom edge
     c.set_line_width(1.0)
@@ -144,7 +146,10 @@ def background():
     for n in range(14):
         gx = L.STATUS[0] + 18 * n + (FONT_CELL - statusfont.WIDTH) // 2
         gy = L.STATUS[1] + (FONT_CELL - statusfont.HEIGHT) // 2
-        c.rectangle(gx, gy, statusfont.WIDTH, statusfont.HEIGHT)
+        # on the device pixels the glyphs of status_font() light
+        x0, y0 = d.snap(gx, scale), d.snap(gy, scale)
+        c.rectangle(x0, y0, d.snap(gx + statusfont.WIDTH, scale) - x0,
+                    d.snap(gy + statusfont.HEIGHT, scale) - y0)
         c.set_source_rgba(AMBER[0], AMBER[1], AMBER[2], 0.045)
         c.fill()
     # faint glass glare over the top half
@@ -270,18 +275,22 @@ def _lamp_head(c, cx, cy, a):
     c.fill()
 
 
-def knob_strip(panel, rect, frames, bipolar=False, names=None):
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, KNOB * frames, KNOB)
-    c = d.context(s)
-    under = d.crop(panel, rect[0], rect[1], KNOB, KNOB)
+def _under(panel, rect, w, h, scale):
+    """The panel beneath a control's rectangle, at the picture's scale."""
+    return d.crop(panel, d.px(rect[0], scale), d.px(rect[1], scale), d.px(w, scale), d.px(h, scale))
+
+
+def knob_strip(panel, rect, frames, bipolar=False, names=None, scale=1):
+    s = d.surface(KNOB * frames, KNOB, scale)
+    c = d.context(s, scale)
+    under = _under(panel, rect, KNOB, KNOB, scale)
     for k in range(frames):
         v = k / (frames - 1)
         x0 = k * KNOB
         c.save()
         c.rectangle(x0, 0, KNOB, KNOB)
         c.clip()
-        c.set_source_surface(under, x0, 0)
-        c.paint()
+        d.paint_pixels(c, under, x0, 0, scale)
         cx, cy = x0 + 36, 36
         a = knob_angle(v)
         start = knob_angle(0.5) if bipolar else knob_angle(0)
@@ -339,40 +348,39 @@ def _symbol_tie(c, cx, cy, col):
     d.text(c, "T", cx, cy + 4.5, col, 12, True, family="DejaVu Sans")
 
 
-def _two_state_key(panel, rect, face):
+def _two_state_key(panel, rect, face, scale):
     """A key drawn twice over the panel beneath its rectangle: released (or
     value 0) above, pressed (or value 1) below. face(c, w, y0, off, on) draws
     the lamp and symbol of one state; off is how far the key cap sank."""
     w, h = rect[2] - rect[0], rect[3] - rect[1]
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, 2 * h)
-    c = d.context(s)
-    under = d.crop(panel, rect[0], rect[1], w, h)
+    s = d.surface(w, 2 * h, scale)
+    c = d.context(s, scale)
+    under = _under(panel, rect, w, h, scale)
     for state in (0, 1):
         y0 = state * h
         c.save()
         c.rectangle(0, y0, w, h)
         c.clip()
-        c.set_source_surface(under, 0, y0)
-        c.paint()
+        d.paint_pixels(c, under, 0, y0, scale)
         off = d.key(c, 1.5, y0 + 1.5, w - 1.5, y0 + h - 2, state == 1)
         face(c, w, y0, off, state == 1)
         c.restore()
     return s
 
 
-def kick_button(panel, rect, symbol):
+def kick_button(panel, rect, symbol, scale=1):
     def face(c, w, y0, off, on):
         d.lamp(c, 8.5, y0 + 8.6 + off, 2.4, on)
         symbol(c, 24, y0 + 8.6 + off, AMBER if on else (0.82, 0.83, 0.85))
-    return _two_state_key(panel, rect, face)
+    return _two_state_key(panel, rect, face, scale)
 
 
-def toggle_key(panel, rect, symbol):
+def toggle_key(panel, rect, symbol, scale=1):
     """An 18 x 36 latching key with a lamp: value 0 above, value 1 below."""
     def face(c, w, y0, off, on):
         d.lamp(c, w / 2.0, y0 + 8 + off, 2.6, on)
         symbol(c, w / 2.0, y0 + 23 + off, AMBER if on else (0.72, 0.73, 0.75), 1 if on else 0)
-    return _two_state_key(panel, rect, face)
+    return _two_state_key(panel, rect, face, scale)
 
 
 def _chain_link(c, cx, cy, length, width):
@@ -411,19 +419,18 @@ def _symbol_tiemode(c, cx, cy, col, state):
     c.fill()
 
 
-def learn_button(panel):
+def learn_button(panel, scale=1):
     rect = L.LEARN
     w, h = rect[2] - rect[0], rect[3] - rect[1]
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, 2 * h)
-    c = d.context(s)
-    under = d.crop(panel, rect[0], rect[1], w, h)
+    s = d.surface(w, 2 * h, scale)
+    c = d.context(s, scale)
+    under = _under(panel, rect, w, h, scale)
     for state in (0, 1):
         y0 = state * h
         c.save()
         c.rectangle(0, y0, w, h)
         c.clip()
-        c.set_source_surface(under, 0, y0)
-        c.paint()
+        d.paint_pixels(c, under, 0, y0, scale)
         if state:
             face = ((0.93, 0.20, 0.15), (0.62, 0.07, 0.05))
             col = (1.0, 0.96, 0.92)
@@ -470,9 +477,9 @@ def _pad(c, x0, y0, lit_face=None):
     c.stroke()
 
 
-def gate_cell():
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, CELL, 2 * CELL)
-    c = d.context(s)
+def gate_cell(scale=1):
+    s = d.surface(CELL, 2 * CELL, scale)
+    c = d.context(s, scale)
     for state in (0, 1):
         y0 = state * CELL
         c.save()
@@ -503,9 +510,9 @@ def gate_cell():
     return s
 
 
-def tie_cells():
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, 16 * CELL, 2 * CELL)
-    c = d.context(s)
+def tie_cells(scale=1):
+    s = d.surface(16 * CELL, 2 * CELL, scale)
+    c = d.context(s, scale)
     for state in (0, 1):
         for i in range(16):
             x0, y0 = i * CELL, state * CELL
@@ -526,19 +533,18 @@ def tie_cells():
 
 # ---------------------------------------------------------------- shape
 
-def shape_switch(panel):
+def shape_switch(panel, scale=1):
     rect = L.SHAPE_SWITCH
     w, h = rect[2] - rect[0], rect[3] - rect[1]
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, 3 * h)
-    c = d.context(s)
-    under = d.crop(panel, rect[0], rect[1], w, h)
+    s = d.surface(w, 3 * h, scale)
+    c = d.context(s, scale)
+    under = _under(panel, rect, w, h, scale)
     for pos in range(3):
         y0 = pos * h
         c.save()
         c.rectangle(0, y0, w, h)
         c.clip()
-        c.set_source_surface(under, 0, y0)
-        c.paint()
+        d.paint_pixels(c, under, 0, y0, scale)
         for seg, name in enumerate(envelope.SHAPE_NAMES):
             sy0 = y0 + seg * 18 + 1
             sy1 = sy0 + 16
@@ -572,7 +578,10 @@ def _mix(a, b, t):
     return tuple(a[k] + (b[k] - a[k]) * t for k in range(3))
 
 
-def preview_frame(c, y0, shape, adjust):
+def preview_frame(c, y0, shape, adjust, scale=1):
+    """Picture of the preview at logical row y0. The bezel, screen and glass
+    are drawn in logical units; the grid, the envelope and the Adjust bar in
+    device pixels, so that the plot has one column per device pixel."""
     screen = (0.045, 0.040, 0.018)
     fill = _mix(screen, AMBER, 0.38)
     edge = (1.0, 0.95, 0.45)
@@ -583,60 +592,73 @@ def preview_frame(c, y0, shape, adjust):
     d.rounded_rect(c, 1, y0 + 1, PREVIEW - 1, y0 + PREVIEW - 1, 2.5)
     c.set_source_rgb(*screen)
     c.fill()
+
+    c.save()
+    c.identity_matrix()
+    px = lambda v: d.px(v, scale)  # noqa: E731
+    top = px(y0)
+    plot_x0 = px(PLOT_X0)
+    plot_w = px(PLOT_X0 + PLOT_W) - plot_x0
+    base = px(PLOT_BASE)
+    plot_h = px(PLOT_H)
+    line = max(1, int(scale))
     # grid
-    c.set_line_width(1.0)
+    c.set_line_width(line)
     c.set_source_rgb(0.11, 0.10, 0.05)
     for i in range(1, 4):
-        x = PLOT_X0 + i * PLOT_W / 4.0
-        c.move_to(math.floor(x) + 0.5, y0 + PLOT_BASE - PLOT_H)
-        c.line_to(math.floor(x) + 0.5, y0 + PLOT_BASE)
+        x = plot_x0 + i * plot_w / 4.0
+        c.move_to(math.floor(x) + line / 2.0, top + base - plot_h)
+        c.line_to(math.floor(x) + line / 2.0, top + base)
         c.stroke()
-    for yy in (PLOT_BASE - PLOT_H, PLOT_BASE - PLOT_H // 2):
-        c.move_to(PLOT_X0, y0 + yy + 0.5)
-        c.line_to(PLOT_X0 + PLOT_W, y0 + yy + 0.5)
+    for yy in (base - plot_h, base - plot_h // 2):
+        c.move_to(plot_x0, top + yy + line / 2.0)
+        c.line_to(plot_x0 + plot_w, top + yy + line / 2.0)
         c.stroke()
     # the envelope, one pixel column at a time
     heights = []
-    for col in range(PLOT_W):
-        p = (col + 0.5) / PLOT_W
-        heights.append(envelope.gain(shape, p, adjust) * PLOT_H)
+    for col in range(plot_w):
+        p = (col + 0.5) / plot_w
+        heights.append(envelope.gain(shape, p, adjust) * plot_h)
     for col, hgt in enumerate(heights):
-        x = PLOT_X0 + col
+        x = plot_x0 + col
         full = int(math.floor(hgt))
         frac = hgt - full
         if full > 0:
-            c.rectangle(x, y0 + PLOT_BASE - full, 1, full)
+            c.rectangle(x, top + base - full, 1, full)
             c.set_source_rgb(*fill)
             c.fill()
         if frac > 0.0:
-            c.rectangle(x, y0 + PLOT_BASE - full - 1, 1, 1)
+            c.rectangle(x, top + base - full - 1, 1, 1)
             c.set_source_rgb(*_mix(screen, fill, frac))
             c.fill()
         # the trace along the top, and down the sides of a sudden edge
-        top = int(math.floor(hgt + 0.5))
-        if top > 0:
-            c.rectangle(x, y0 + PLOT_BASE - top, 1, 1)
+        trace = int(math.floor(hgt + 0.5))
+        if trace > 0:
+            c.rectangle(x, top + base - trace, 1, line)
             c.set_source_rgb(*edge)
             c.fill()
         for nb in (col - 1, col + 1):
-            if 0 <= nb < PLOT_W and heights[nb] < hgt - 1.5:
+            if 0 <= nb < plot_w and heights[nb] < hgt - 1.5 * line:
                 lo = max(1, int(math.floor(heights[nb] + 0.5)))
-                c.rectangle(x, y0 + PLOT_BASE - top, 1, top - lo + 1)
+                c.rectangle(x, top + base - trace, 1, trace - lo + 1)
                 c.set_source_rgb(*_mix(fill, edge, 0.6))
                 c.fill()
     # zero line
-    c.rectangle(PLOT_X0, y0 + PLOT_BASE, PLOT_W, 1)
+    c.rectangle(plot_x0, top + base, plot_w, px(PLOT_BASE + 1) - base)
     c.set_source_rgb(*_mix(screen, AMBER, 0.30))
     c.fill()
     # the Adjust amount as a thin bar
-    c.rectangle(PLOT_X0, y0 + BAR_Y, PLOT_W, 2)
+    bar_y, bar_h = px(BAR_Y), px(BAR_Y + 2) - px(BAR_Y)
+    c.rectangle(plot_x0, top + bar_y, plot_w, bar_h)
     c.set_source_rgb(0.10, 0.09, 0.04)
     c.fill()
-    n = int(math.floor(adjust * PLOT_W + 0.5))
+    n = int(math.floor(adjust * plot_w + 0.5))
     if n:
-        c.rectangle(PLOT_X0, y0 + BAR_Y, n, 2)
+        c.rectangle(plot_x0, top + bar_y, n, bar_h)
         c.set_source_rgb(*AMBER)
         c.fill()
+    c.restore()
+
     # glass
     g = cairo.LinearGradient(0, y0, 0, y0 + PREVIEW)
     g.add_color_stop_rgba(0, 1, 1, 1, 0.06)
@@ -646,16 +668,18 @@ def preview_frame(c, y0, shape, adjust):
     c.fill()
 
 
-def shape_preview():
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, PREVIEW, PREVIEW * envelope.FRAME_COUNT)
+def shape_preview(scale=1):
+    s = d.surface(PREVIEW, PREVIEW * envelope.FRAME_COUNT, scale)
     c = cairo.Context(s)
     c.set_antialias(cairo.ANTIALIAS_GRAY)
+    if scale != 1:
+        c.scale(scale, scale)
     for i in range(envelope.FRAME_COUNT):
         shape, adjust = envelope.frame_params(i)
         c.save()
         c.rectangle(0, i * PREVIEW, PREVIEW, PREVIEW)
         c.clip()
-        preview_frame(c, i * PREVIEW, shape, adjust)
+        preview_frame(c, i * PREVIEW, shape, adjust, scale)
         c.restore()
     return s
 
@@ -688,11 +712,11 @@ def _about_pattern(c, x0, y0):
     c.stroke()
 
 
-def about():
+def about(scale=1):
     w, h = 720, 72
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
-    d.panel_texture(s, 0x5EED143, base=(0.085, 0.088, 0.095))
-    c = d.context(s)
+    s = d.surface(w, h, scale)
+    d.panel_texture(s, 0x5EED143, base=(0.085, 0.088, 0.095), s=scale)
+    c = d.context(s, scale)
     d.rounded_rect(c, 3.5, 3.5, w - 3.5, h - 3.5, 4)
     c.set_line_width(1.0)
     c.set_source_rgba(AMBER[0], AMBER[1], AMBER[2], 0.45)
@@ -721,8 +745,12 @@ def about():
 FONT_CELL = 12
 
 
-def status_font():
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, 16 * FONT_CELL, 16 * FONT_CELL)
+def status_font(scale=1):
+    """The glyphs are pixel art: at a larger scale each glyph pixel becomes
+    the block of device pixels between the edges of its logical pixel, so
+    strokes stay solid and unblurred (two-pixel strokes are 3 pixels at
+    1.5 and 4 at 2)."""
+    s = d.surface(16 * FONT_CELL, 16 * FONT_CELL, scale)
     c = cairo.Context(s)
     c.set_antialias(cairo.ANTIALIAS_NONE)
     c.set_source_rgb(*AMBER)
@@ -733,8 +761,10 @@ def status_font():
         ox = (code & 15) * FONT_CELL + (FONT_CELL - gw) // 2
         oy = (code >> 4) * FONT_CELL + (FONT_CELL - statusfont.HEIGHT) // 2
         for y, row in enumerate(rows):
+            y0, y1 = d.px(oy + y, scale), d.px(oy + y + 1, scale)
             for x, ch in enumerate(row):
                 if ch == "#":
-                    c.rectangle(ox + x, oy + y, 1, 1)
+                    x0, x1 = d.px(ox + x, scale), d.px(ox + x + 1, scale)
+                    c.rectangle(x0, y0, x1 - x0, y1 - y0)
         c.fill()
     return s

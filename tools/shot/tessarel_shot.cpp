@@ -1,9 +1,10 @@
 // tessarel-shot: opens the editor window without a screen and writes what
 // it shows to a PNG file, optionally after choosing a program, setting
 // parameters as a host would, and resting the pointer on a point so that
-// the status line shows that control's text.
+// the status line shows that control's text, at the scale asked for (1 by
+// default, whatever the desktop's).
 //
-//   tessarel-shot OUT.png [--program N] [--param INDEX=VALUE]... [--pointer X,Y]
+//   tessarel-shot OUT.png [--program N] [--param INDEX=VALUE]... [--pointer X,Y] [--scale S]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,16 +28,18 @@ struct Options {
     bool pointer = false;
     int pointerX = 0;
     int pointerY = 0;
+    double scale = 1.0;
 };
 
 void usage()
 {
     std::fprintf(stderr,
-                 "usage: tessarel-shot OUT.png [--program N] [--param INDEX=VALUE]... [--pointer X,Y]\n"
+                 "usage: tessarel-shot OUT.png [--program N] [--param INDEX=VALUE]... [--pointer X,Y] [--scale S]\n"
                  "  --program N          select program N (0 to 59) first\n"
                  "  --param INDEX=VALUE  then set parameter INDEX (0 to 70) to VALUE (0 to 1), as a host does\n"
                  "  --pointer X,Y        rest the pointer at window point (X, Y): the status line shows\n"
-                 "                       the text of the control there\n");
+                 "                       the text of the control there\n"
+                 "  --scale S            draw at 1, 1.5 or 2 pixels per window pixel (default 1)\n");
 }
 
 bool parseInt(const char* text, int low, int high, int& out)
@@ -99,6 +102,13 @@ bool parseArguments(int argc, char** argv, Options& options)
                 return false;
             }
             options.pointer = true;
+        } else if (arg == "--scale" && hasValue) {
+            const std::string scale = argv[++i];
+            if (scale != "1" && scale != "1.5" && scale != "2") {
+                std::fprintf(stderr, "tessarel-shot: --scale wants 1, 1.5 or 2, not '%s'\n", scale.c_str());
+                return false;
+            }
+            options.scale = scale == "1.5" ? 1.5 : scale == "2" ? 2.0 : 1.0;
         } else if (arg == "--help" || arg == "-h") {
             usage();
             std::exit(0);
@@ -140,6 +150,8 @@ int main(int argc, char** argv)
 
     // No parent window: the editor draws into its back buffer only.
     auto* editor = dynamic_cast<tessarel::TessarelEditor*>(effect->getEditor());
+    if (editor != nullptr)
+        editor->setHostScale(options.scale);
     if (editor == nullptr || e->dispatcher(e, effEditOpen, 0, 0, nullptr, 0.0f) != 1 ||
         editor->getFrame() == nullptr) {
         std::fprintf(stderr, "tessarel-shot: the editor did not open\n");

@@ -1,0 +1,109 @@
+// The DSP binary's only exported symbol, lv2_descriptor, and the C entry
+// points hosts call.
+#include <cstring>
+#include <new>
+
+#include <lv2/core/lv2.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+#include <lv2/worker/worker.h>
+
+#include "plugin/lv2/lv2_effect.h"
+#include "plugin/lv2/features.h"
+#include "plugin/lv2/lv2_layout.h"
+
+namespace tessarel::lv2 {
+
+namespace {
+
+Lv2Effect* effectOf(LV2_Handle instance)
+{
+    return static_cast<Lv2Effect*>(instance);
+}
+
+LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*, const LV2_Feature* const* features)
+{
+    const auto* map = static_cast<const LV2_URID_Map*>(featureData(features, LV2_URID__map));
+    if (map == nullptr || map->map == nullptr || !(sampleRate > 0.0) || sampleRate > 1.0e7)
+        return nullptr;
+    const auto* worker = static_cast<const LV2_Worker_Schedule*>(featureData(features, LV2_WORKER__schedule));
+    if (worker != nullptr && worker->schedule_work == nullptr)
+        worker = nullptr;
+    return new (std::nothrow) Lv2Effect(sampleRate, *map, worker);
+}
+
+void connectPort(LV2_Handle instance, uint32_t port, void* data)
+{
+    effectOf(instance)->connectPort(port, data);
+}
+
+void activate(LV2_Handle instance)
+{
+    effectOf(instance)->activate();
+}
+
+void run(LV2_Handle instance, uint32_t frames)
+{
+    effectOf(instance)->run(frames);
+}
+
+void deactivate(LV2_Handle) {}
+
+void cleanup(LV2_Handle instance)
+{
+    delete effectOf(instance);
+}
+
+LV2_State_Status save(LV2_Handle instance, LV2_State_Store_Function store, LV2_State_Handle handle, uint32_t,
+                      const LV2_Feature* const*)
+{
+    if (store == nullptr)
+        return LV2_STATE_ERR_UNKNOWN;
+    return effectOf(instance)->save(store, handle);
+}
+
+LV2_State_Status restore(LV2_Handle instance, LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle,
+                         uint32_t, const LV2_Feature* const*)
+{
+    if (retrieve == nullptr)
+        return LV2_STATE_ERR_UNKNOWN;
+    return effectOf(instance)->restore(retrieve, handle);
+}
+
+LV2_Worker_Status work(LV2_Handle instance, LV2_Worker_Respond_Function, LV2_Worker_Respond_Handle, uint32_t size,
+                       const void* data)
+{
+    return effectOf(instance)->work(size, data);
+}
+
+LV2_Worker_Status workResponse(LV2_Handle, uint32_t, const void*)
+{
+    return LV2_WORKER_SUCCESS;
+}
+
+const LV2_State_Interface kStateInterface = {save, restore};
+const LV2_Worker_Interface kWorkerInterface = {work, workResponse, nullptr};
+
+const void* extensionData(const char* uri)
+{
+    if (uri == nullptr)
+        return nullptr;
+    if (std::strcmp(uri, LV2_STATE__interface) == 0)
+        return &kStateInterface;
+    if (std::strcmp(uri, LV2_WORKER__interface) == 0)
+        return &kWorkerInterface;
+    return nullptr;
+}
+
+const LV2_Descriptor kDescriptor = {
+    kPluginUri, instantiate, connectPort, activate, run, deactivate, cleanup, extensionData,
+};
+
+} // namespace
+
+} // namespace tessarel::lv2
+
+extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index)
+{
+    return index == 0 ? &tessarel::lv2::kDescriptor : nullptr;
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The LV2 UI: the plug-in's editor window embedded in the host's window,
+// talking to the DSP only through the host: control port writes for the
+// parameters, atom messages for MIDI learn and the program name.
+//
+// Threads: everything on the host's UI thread.
+#include <cstdint>
+#include <memory>
+
+#include <lv2/atom/forge.h>
+#include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
+
+#include "editor/edit_controller.h"
+#include "params/gate_program.h"
+#include "params/parameter_ids.h"
+#include "plugin/lv2/urids.h"
+
+namespace tessarel {
+class TessarelEditor;
+}
+
+namespace tessarel::lv2 {
+
+struct UiHost {
+    LV2UI_Write_Function write = nullptr;
+    LV2UI_Controller controller = nullptr;
+    const LV2_URID_Map* map = nullptr;
+    void* parent = nullptr;               // ui:parent, the host's X11 window
+    const LV2UI_Resize* resize = nullptr; // optional
+    const LV2UI_Touch* touch = nullptr;   // optional: edit gestures
+    float scaleFactor = 1.0f;             // ui:scaleFactor from the options, 1 without one
+};
+
+class EditorUi final : public EditController {
+public:
+    explicit EditorUi(const UiHost& host);
+    ~EditorUi() override; // closes the window
+
+    // Opens the window inside the host's; false when it cannot.
+    bool open();
+    // The window's XID as the host's widget.
+    LV2UI_Widget widget() const;
+
+    void portEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer);
+    // Drains the window's events and redraws; 0: the UI stays open.
+    int idle();
+
+    // EditController
+    float getParameter(int32_t index) override;
+    void setParameterAutomated(int32_t index, float value) override;
+    void beginEdit(int32_t index) override;
+    void endEdit(int32_t index) override;
+    void setParameter(int32_t index, float value) override;
+    void setLearnTarget(int32_t index) override;
+    void setLearnMode(bool on) override;
+    void getProgramName(char* name) override;
+
+private:
+    void receiveMessage(const LV2_Atom& atom);
+    // The effect took `value` for parameter `index`: mirror it and show it.
+    void mirror(int32_t index, float value);
+    // Sends an object message to the DSP through the midi_in port.
+    template <class Body>
+    void sendMessage(LV2_URID type, Body&& body);
+
+    UiHost host;
+    Urids urids;
+    LV2_Atom_Forge forge;
+    float values[kNumParams];
+    char programName[kNameSize] = {};
+    std::unique_ptr<TessarelEditor> editor;
+};
+
+} // namespace tessarel::lv2

@@ -1,0 +1,94 @@
+#pragma once
+// One instance of the plug-in as an LV2 host sees it: ports, run(), state
+// and the worker, over the format-neutral effect core.
+//
+// Threads: construction, activate, restore and the destructor in the host's
+// instantiation class; run() on the audio thread; save() and work() on other
+// threads, possibly while run() runs.
+#include <atomic>
+#include <cstdint>
+
+#include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+#include <lv2/worker/worker.h>
+
+#include "params/parameter_ids.h"
+#include "plugin/core/effect_core.h"
+#include "plugin/core/effect_host.h"
+#include "plugin/core/transport_anchor.h"
+#include "plugin/lv2/urids.h"
+
+namespace tessarel::lv2 {
+
+class Lv2Effect final : public EffectHost {
+public:
+    // `worker` may be null: learn mode then switches off (and the per-user
+    // file is written) at the next call outside the audio thread.
+    Lv2Effect(double sampleRate, const LV2_URID_Map& map, const LV2_Worker_Schedule* worker);
+    ~Lv2Effect() override;
+
+    void connectPort(uint32_t port, void* data);
+    void activate();
+    void run(uint32_t frames);
+
+    LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle);
+    LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
+    LV2_Worker_Status work(uint32_t size, const void* data);
+
+    // EffectHost: a learned MIDI controller changed a parameter (audio thread).
+    void parameterAutomated(int32_t index, float value) override;
+    void beginEdit(int32_t) override {}
+    void endEdit(int32_t) override {}
+
+    const EffectCore& effect() const { return core; }
+
+private:
+    enum class Job : uint8_t { learnOn, learnOff };
+
+    void applyControlPorts();
+    bool controlsChanged();
+    void handleMidiInput();
+    void handleMessage(const LV2_Atom& object, uint32_t type);
+    void switchLearnMode(bool on);
+    void finishPendingLearnOff();
+    void processTimeline(uint32_t frames);
+    void processPiece(uint32_t start, uint32_t frames);
+    void writeNotifications();
+
+    const Urids urids;
+    const LV2_Worker_Schedule* const worker;
+    const double sampleRate;
+    EffectCore core;
+    TransportAnchor transport;
+    double lastSpeed = 0.0; // a Position without time:speed keeps the last one
+    LV2_Atom_Forge forge;
+
+    const float* audioIn[2] = {};
+    float* audioOut[2] = {};
+    const LV2_Atom_Sequence* timeIn = nullptr;
+    const LV2_Atom_Sequence* midiIn = nullptr;
+    LV2_Atom_Sequence* notifyOut = nullptr;
+    const float* controls[kNumParams] = {};
+    float unconnected[kNumParams] = {}; // stands in for a port not connected
+    bool controlLayoutUnknown = true;  // a control port was connected elsewhere
+    bool controlsContiguous = false;   // the host keeps the values in one array
+
+    // The port values last applied, as bits (NaN compares equal to itself).
+    uint32_t appliedControlBits[kNumParams] = {};
+    // Set after a state restore: the next run applies every port again, so
+    // that ports restored before or after the state give the same sound.
+    std::atomic<bool> reapplyControls{true};
+
+    // For the UI (audio thread only): learned changes and the program name.
+    float learnedValue[kNumParams] = {};
+    bool learnedPending[kNumParams] = {};
+    int32_t learnedCount = 0;
+    std::atomic<bool> programNameWanted{false};
+
+    // No worker: learn mode off is waiting for a call outside the audio thread.
+    std::atomic<bool> learnOffPending{false};
+};
+
+} // namespace tessarel::lv2

@@ -1,0 +1,57 @@
+#pragma once
+// What the plug-in's description, its DSP binary, its UI binary and the
+// tests agree on: the URIs and the port layout.
+#include <cstdint>
+
+#include "params/parameter_ids.h"
+
+namespace tessarel::lv2 {
+
+constexpr const char* kPluginUri = "urn:velmora-audio:tessarel";
+constexpr const char* kUiUri = "urn:velmora-audio:tessarel#ui";
+
+// State properties.
+constexpr const char* kBankUri = "urn:velmora-audio:tessarel#bank";       // atom:Chunk, 2880 bytes
+constexpr const char* kProgramUri = "urn:velmora-audio:tessarel#program"; // atom:Int, 0..59
+
+// Messages between the UI and the DSP (atom:Object types and their keys).
+// UI -> DSP, on the midi_in port:
+constexpr const char* kLearnModeUri = "urn:velmora-audio:tessarel#LearnMode";       // value: Bool
+constexpr const char* kLearnTargetUri = "urn:velmora-audio:tessarel#LearnTarget";   // index: Int
+constexpr const char* kQuietChangeUri = "urn:velmora-audio:tessarel#QuietChange";   // index, value: Float
+constexpr const char* kUiOpenedUri = "urn:velmora-audio:tessarel#UiOpened";
+// DSP -> UI, on the notify port:
+constexpr const char* kProgramNameUri = "urn:velmora-audio:tessarel#ProgramName";   // name: String
+constexpr const char* kLearnedChangeUri = "urn:velmora-audio:tessarel#LearnedChange"; // index, value: Float
+// Keys.
+constexpr const char* kIndexUri = "urn:velmora-audio:tessarel#index";
+constexpr const char* kValueUri = "urn:velmora-audio:tessarel#value";
+constexpr const char* kNameUri = "urn:velmora-audio:tessarel#name";
+
+// Ports, in the order of the description.
+enum Port : uint32_t {
+    kPortInLeft = 0,
+    kPortInRight = 1,
+    kPortOutLeft = 2,
+    kPortOutRight = 3,
+    kPortTime = 4,    // atom input: time:Position
+    kPortMidiIn = 5,  // atom input: MIDI, and the UI's messages
+    kPortFirstControl = 6, // the 71 parameters, in index order
+    kPortNotify = static_cast<uint32_t>(kPortFirstControl) + static_cast<uint32_t>(kNumParams), // atom output: messages to the UI
+    kPortCount,
+};
+
+constexpr bool isControlPort(uint32_t port)
+{
+    return port >= kPortFirstControl && port < kPortNotify;
+}
+constexpr int32_t parameterOfPort(uint32_t port)
+{
+    return static_cast<int32_t>(port - kPortFirstControl);
+}
+constexpr uint32_t portOfParameter(int32_t index)
+{
+    return kPortFirstControl + static_cast<uint32_t>(index);
+}
+
+} // namespace tessarel::lv2

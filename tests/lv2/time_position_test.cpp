@@ -1,0 +1,123 @@
+// Reading time:Position objects and sequences, alone.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include <lv2/atom/forge.h>
+#include <lv2/time/time.h>
+
+#include "plugin/lv2/atom_reading.h"
+#include "plugin/lv2/time_position.h"
+#include "tests/lv2/lv2_test_host.h"
+
+using namespace tessarel::lv2;
+using tessarel::lv2test::urids;
+
+namespace {
+
+struct Field {
+    const char* key;
+    char type; // 'f' float, 'd' double, 'i' int, 'l' long
+    double value;
+};
+
+std::vector<uint8_t> position(const std::vector<Field>& fields)
+{
+    std::vector<uint8_t> buffer(512);
+    LV2_Atom_Forge forge;
+    lv2_atom_forge_init(&forge, urids().feature());
+    lv2_atom_forge_set_buffer(&forge, buffer.data(), buffer.size());
+    LV2_Atom_Forge_Frame frame;
+    lv2_atom_forge_object(&forge, &frame, 0, urids().map(LV2_TIME__Position));
+    for (const Field& field : fields) {
+        lv2_atom_forge_key(&forge, urids().map(field.key));
+        switch (field.type) {
+        case 'f': lv2_atom_forge_float(&forge, static_cast<float>(field.value)); break;
+        case 'd': lv2_atom_forge_double(&forge, field.value); break;
+        case 'i': lv2_atom_forge_int(&forge, static_cast<int32_t>(field.value)); break;
+        default: lv2_atom_forge_long(&forge, static_cast<int64_t>(field.value)); break;
+        }
+    }
+    lv2_atom_forge_pop(&forge, &frame);
+    return buffer;
+}
+
+TimePosition read(const std::vector<Field>& fields)
+{
+    const Urids ids(*urids().feature());
+    const std::vector<uint8_t> atom = position(fields);
+    const auto& object = *reinterpret_cast<const LV2_Atom*>(atom.data());
+    EXPECT_EQ(objectType(object, ids), ids.timePosition);
+    return readTimePosition(object, ids);
+}
+
+} // namespace
+
+TEST(Lv2TimePosition, QuartersFromBeatOrFromBarAndBarBeat)
+{
+    struct Case {
+        const char* what;
+        std::vector<Field> fields;
+        double quarters;
+    };
+    const Case cases[] = {
+        {"beat in quarters", {{LV2_TIME__beat, 'd', 10.3}}, 10.3},
+        {"beat in eighths", {{LV2_TIME__beat, 'd', 7.0}, {LV2_TIME__beatUnit, 'i', 8}}, 3.5},
+        {"beat in halves, as a float", {{LV2_TIME__beat, 'f', 1.5}, {LV2_TIME__beatUnit, 'f', 2}}, 3.0},
+        {"beat wins over bar", {{LV2_TIME__beat, 'd', 2.0}, {LV2_TIME__bar, 'l', 9}, {LV2_TIME__barBeat, 'f', 1},
+                                 {LV2_TIME__beatsPerBar, 'f', 4}}, 2.0},
+        // Ardour's way: 0-based bar, beat in the bar, 3/4.
+        {"bar and barBeat", {{LV2_TIME__bar, 'l', 5}, {LV2_TIME__barBeat, 'f', 1.25}, {LV2_TIME__beatsPerBar, 'f', 3},
+                              {LV2_TIME__beatUnit, 'i', 4}}, 16.25},
+        {"bar in 6/8", {{LV2_TIME__bar, 'l', 2}, {LV2_TIME__barBeat, 'f', 3}, {LV2_TIME__beatsPerBar, 'f', 6},
+                         {LV2_TIME__beatUnit, 'i', 8}}, 7.5},
+        {"a beat unit of 0 means quarters", {{LV2_TIME__beat, 'd', 5.0}, {LV2_TIME__beatUnit, 'i', 0}}, 5.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(read(c.fields).quarters, c.quarters);
+    }
+}
+
+TEST(Lv2TimePosition, MissingOrUnusableFieldsAreNotGiven)
+{
+    const TimePosition empty = read({});
+    EXPECT_TRUE(std::isnan(empty.quarters));
+    EXPECT_TRUE(std::isnan(empty.beatsPerMinute));
+    EXPECT_TRUE(std::isnan(empty.speed));
+    // A bar without beats per bar says nothing about the position.
+    EXPECT_TRUE(std::isnan(read({{LV2_TIME__bar, 'l', 3}, {LV2_TIME__barBeat, 'f', 1}}).quarters));
+    EXPECT_TRUE(std::isnan(read({{LV2_TIME__beat, 'd', INFINITY}}).quarters));
+
+    const TimePosition full = read({{LV2_TIME__beatsPerMinute, 'f', 128.5}, {LV2_TIME__speed, 'f', 0.0}});
+    EXPECT_EQ(full.beatsPerMinute, 128.5);
+    EXPECT_EQ(full.speed, 0.0);
+    // Tempo arrives as a float and is widened, never rounded to something else.
+    EXPECT_EQ(read({{LV2_TIME__beatsPerMinute, 'f', 133.3}}).beatsPerMinute, static_cast<double>(133.3f));
+}
+
+TEST(Lv2TimePosition, SequenceEventsThatDoNotFitEndTheWalk)
+{
+    const Urids ids(*urids().feature());
+    alignas(8) uint8_t buffer[256] = {};
+    auto* sequence = reinterpret_cast<LV2_Atom_Sequence*>(buffer);
+    sequence->atom.type = ids.atomSequence;
+    auto* first = reinterpret_cast<LV2_Atom_Event*>(sequence + 1);
+    first->time.frames = 4;
+    first->body = {4, ids.atomInt};
+    auto* second = reinterpret_cast<LV2_Atom_Event*>(reinterpret_cast<uint8_t*>(first) + sizeof(LV2_Atom_Event) + 8);
+    second->time.frames = 9;
+    second->body = {100000, ids.atomInt}; // far beyond the sequence
+    sequence->atom.size = static_cast<uint32_t>(sizeof(LV2_Atom_Sequence_Body) + 2 * (sizeof(LV2_Atom_Event) + 8));
+
+    std::vector<int64_t> seen;
+    forEachEvent(sequence, ids, [&](int64_t frames, const LV2_Atom&) { seen.push_back(frames); });
+    EXPECT_EQ(seen, std::vector<int64_t>{4});
+
+    sequence->atom.type = ids.atomChunk; // not a sequence at all
+    seen.clear();
+    forEachEvent(sequence, ids, [&](int64_t frames, const LV2_Atom&) { seen.push_back(frames); });
+    EXPECT_TRUE(seen.empty());
+}
