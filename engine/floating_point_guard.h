@@ -34,6 +34,7 @@ constexpr unsigned kProcessing = kExceptionMasks | kDenormalsAreZero | kFlushToZ
 
 namespace x87 {
 constexpr uint16_t kExceptionMasks = 0x003Fu;
+constexpr uint16_t kExceptionFlags = 0x003Fu;
 constexpr uint16_t kRounding = 0x0C00u; // 00: to nearest
 
 inline uint16_t controlWord()
@@ -41,6 +42,13 @@ inline uint16_t controlWord()
     uint16_t cw;
     __asm__ volatile("fnstcw %0" : "=m"(cw));
     return cw;
+}
+
+inline uint16_t statusWord()
+{
+    uint16_t sw;
+    __asm__ volatile("fnstsw %0" : "=m"(sw) : : "memory");
+    return sw;
 }
 } // namespace x87
 #endif
@@ -56,19 +64,29 @@ public:
         changeCsr_ = (savedCsr_ & (mxcsr::kProcessing | mxcsr::kRounding)) != mxcsr::kProcessing;
         if (changeCsr_)
             _mm_setcsr((savedCsr_ & ~mxcsr::kRounding) | mxcsr::kProcessing);
-        // fnstenv saves control, status and tag words and masks every
-        // exception; fldenv at the end restores all of them, so no flag a C
-        // library function raises here is left in the caller's status word,
-        // and none can trap in the caller's next x87 instruction. (Once per
-        // call: a few dozen cycles.)
+        // The x87 unit, used by a C library's functions (MinGW's exp and
+        // fmod), mostly finds every exception masked, rounding to nearest
+        // and no flag raised: then it is only read here, and a flag the call
+        // raises is cleared at the end. Otherwise fnstenv saves control,
+        // status and tag words and masks every exception, and fldenv at the
+        // end restores all of them (a few dozen cycles), so no flag raised
+        // here can trap in the caller's next x87 instruction.
         const uint16_t cw = x87::controlWord();
-        __asm__ volatile("fnstenv %0" : "=m"(savedX87_) : : "memory");
-        const uint16_t masked = static_cast<uint16_t>((cw | x87::kExceptionMasks) & ~x87::kRounding);
-        __asm__ volatile("fldcw %0" : : "m"(masked) : "memory");
+        const uint16_t sw = x87::statusWord();
+        saveX87_ = (cw & (x87::kExceptionMasks | x87::kRounding)) != x87::kExceptionMasks ||
+                   (sw & x87::kExceptionFlags) != 0;
+        if (saveX87_) {
+            __asm__ volatile("fnstenv %0" : "=m"(savedX87_) : : "memory");
+            const uint16_t masked = static_cast<uint16_t>((cw | x87::kExceptionMasks) & ~x87::kRounding);
+            __asm__ volatile("fldcw %0" : : "m"(masked) : "memory");
+        }
     }
     ~ScopedFloatingPointMode()
     {
-        __asm__ volatile("fldenv %0" : : "m"(savedX87_) : "memory");
+        if (saveX87_)
+            __asm__ volatile("fldenv %0" : : "m"(savedX87_) : "memory");
+        else if ((x87::statusWord() & x87::kExceptionFlags) != 0)
+            __asm__ volatile("fnclex" : : : "memory");
         if (changeCsr_)
             _mm_setcsr(savedCsr_);
     }
@@ -79,6 +97,7 @@ private:
     };
     unsigned savedCsr_;
     bool changeCsr_;
+    bool saveX87_;
     X87Environment savedX87_;
 #else
     // Elsewhere: every exception masked and the flags cleared for the call,

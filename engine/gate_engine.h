@@ -110,20 +110,17 @@ private:
                      int32_t frames);
     [[gnu::noinline]] void refreshSnapshot();
 
-    template <typename Sample, bool Linked>
-    void runFast(const Block& block, const Sample* const* inputs, Sample* const* outputs);
-    template <typename Sample, bool Linked, bool SteadyAdjust>
-    void loop(const Block& block, double adjustStep, double mixStep, const Sample* const* inputs,
-              Sample* const* outputs);
     template <typename Sample>
-    void runPlain(const Block& block, const Sample* const* inputs, Sample* const* outputs);
+    void runPlain(const Block& block, const Sample* const* inputs, Sample* const* outputs); // plain_loop.cpp
+    template <typename Sample, bool Linked>
+    void runFast(const Block& block, const Sample* const* inputs, Sample* const* outputs); // fast_loop.cpp
 
     EngineSettings settings;
     AudioState state;
     // The per-sample inputs, refreshed when a change has been published.
     StepSnapshot snapshot;
-    // 1.0 / n for the last block size, and the shapes' quotients for the
-    // last steady Adjust value: the same numbers, formed once.
+    // The fast loop's 1.0 / n for the last block size, and the shapes'
+    // quotients for the last steady Adjust value: the same numbers, formed once.
     int32_t reciprocalFrames = 0;
     double reciprocal = 0.0;
     double quotientsAdjust = -1.0;

@@ -36,53 +36,79 @@ constexpr GateKind kindOf(int32_t code)
     }
 }
 
-// The quotients of the shapes that depend on Adjust alone; computed once when
-// Adjust holds still for a block.
+// The quotients of the shapes, each formed when a shape needs it.
+struct DividedByAdjust {
+    double a;
+    double overA() const { return 1.0 / a; }
+    double overOneMinusA() const { return 1.0 / (1.0 - a); }
+    double twoOverA() const { return 2.0 / a; }
+};
+
+// The same numbers formed once, while Adjust holds still for a block.
 struct AdjustQuotients {
-    double overA = 0.0;         // 1.0 / a
-    double overOneMinusA = 0.0; // 1.0 / (1 - a)
-    double twoOverA = 0.0;      // 2.0 / a
+    double overA_ = 0.0, overOneMinusA_ = 0.0, twoOverA_ = 0.0;
+    double overA() const { return overA_; }
+    double overOneMinusA() const { return overOneMinusA_; }
+    double twoOverA() const { return twoOverA_; }
 };
 
 inline AdjustQuotients adjustQuotients(double a)
 {
-    return {1.0 / a, 1.0 / (1.0 - a), 2.0 / a};
+    const DividedByAdjust d{a};
+    return {d.overA(), d.overOneMinusA(), d.twoOverA()};
 }
 
-// p: the step phase (0 to 1), a: the Adjust amount in effect. With Steady,
-// q holds adjustQuotients(a); otherwise the quotient needed is formed here.
-template <bool Steady>
-inline double shapeGain(GateKind kind, double p, double a, const AdjustQuotients& q)
+namespace shape_detail {
+// `condition ? whenTrue : whenFalse` for one value, or lane by lane for a
+// vector of values (both sides are then formed).
+template <typename Condition, typename True, typename False>
+[[gnu::always_inline]] inline auto select(Condition condition, True whenTrue, False whenFalse)
 {
+    return condition ? whenTrue() : whenFalse();
+}
+} // namespace shape_detail
+
+// p: the step phase (0 to 1), a: the Adjust amount in effect; `Value` is a
+// double, or a GCC vector of doubles (the channels side by side) on which
+// every operation is the scalar one, lane by lane.
+template <typename Value, typename Quotients>
+[[gnu::always_inline]] inline Value shapeGain(GateKind kind, Value p, double a, const Quotients& q)
+{
+    using shape_detail::select;
+    const Value zero = Value{} + 0.0;
+    const Value one = Value{} + 1.0;
     switch (kind) {
     case GateKind::Closed:
-        return 0.0;
+        return zero;
     case GateKind::Gate:
-        return p >= a ? 0.0 : 1.0;
+        return select(p >= a, [&] { return zero; }, [&] { return one; });
     case GateKind::Ramp:
         if (a < 0.01)
-            return 1.0 - p;
+            return one - p;
         if (a >= 0.99)
             return p;
-        if (p >= a)
-            return (Steady ? q.overOneMinusA : 1.0 / (1.0 - a)) * (1.0 - p);
-        return (Steady ? q.overA : 1.0 / a) * p;
+        return select(p >= a, [&] { return q.overOneMinusA() * (one - p); }, [&] { return q.overA() * p; });
     case GateKind::Trapez: {
         if (a <= 0.01)
-            return 1.0;
-        const double m = p <= 0.5 ? p : 1.0 - p;
-        const double v = m * (Steady ? q.twoOverA : 2.0 / a);
-        return v > 1.0 ? 1.0 : v;
+            return one;
+        // m = p up to 0.5, 1 - p above, written as the smaller of the two
+        // (one instruction): up to 0.5, 1 - p is at least 0.5 and so at
+        // least p; above, 1 - p is exact and below p; a NaN phase gives NaN
+        // either way.
+        const Value rest = one - p;
+        const Value m = select(p < rest, [&] { return p; }, [&] { return rest; });
+        const Value v = m * q.twoOverA();
+        return select(v > 1.0, [&] { return one; }, [&] { return v; });
     }
     case GateKind::Open:
     default:
-        return 1.0;
+        return one;
     }
 }
 
 inline double targetGain(GateKind kind, double p, double a)
 {
-    return shapeGain<false>(kind, p, a, AdjustQuotients{});
+    return shapeGain(kind, p, a, DividedByAdjust{a});
 }
 
 inline double targetGain(int32_t code, double p, double a)

@@ -43,6 +43,29 @@ struct ClockStep {
     double t;  // time since the step began, in nominal step units
 };
 
+// Where a position lies: its step pair and the step in it. pairMask is 30
+// linked, 14 stereo.
+struct StepLocation {
+    double position; // reduced into the pattern
+    int32_t pair;    // the pair's first step
+    bool second;     // the odd step of the pair
+    double t;        // time since the step began
+};
+
+// The block start keeps the increment below the length, so a position is
+// below twice the length here (equal to it only when the last sum rounded
+// up): two subtractions at most, written as selections.
+inline StepLocation locateStep(double position, double length, int32_t pairMask, double swingSplit)
+{
+    double p = position;
+    p = p >= length ? p - length : p;
+    p = p >= length ? p - length : p;
+    const int32_t pair = static_cast<int32_t>(p) & pairMask;
+    const double t = p - static_cast<double>(pair);
+    const bool second = t >= swingSplit;
+    return {p, pair, second, second ? t - swingSplit : t};
+}
+
 struct StepClock {
     double stepPosition = 0.0;   // position inside the pattern, nominal step units
     double lastHostStep = -1.0;  // host position in steps at the previous block start
@@ -86,20 +109,12 @@ struct StepClock {
     }
 
     // One sample: the step and time in step at the current position, then
-    // the advance. pairMask is 30 linked, 14 stereo.
+    // the advance.
     ClockStep advance(double increment, double length, int32_t pairMask, double swingSplit)
     {
-        // beginBlock keeps the increment below the length, so the position is
-        // below twice the length here (equal to it only when the last sum
-        // rounded up): two subtractions at most, written as selections.
-        double p = stepPosition;
-        p = p >= length ? p - length : p;
-        p = p >= length ? p - length : p;
-        stepPosition = p + increment;
-        const int32_t pair = static_cast<int32_t>(p) & pairMask;
-        const double t = p - static_cast<double>(pair);
-        const bool second = t >= swingSplit;
-        return {pair + static_cast<int>(second), second ? t - swingSplit : t};
+        const StepLocation at = locateStep(stepPosition, length, pairMask, swingSplit);
+        stepPosition = at.position + increment;
+        return {at.pair + static_cast<int>(at.second), at.t};
     }
 };
 

@@ -16,24 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "plugin/tessarel.h"
+#include "engine/gate_engine.h"
 
-using tessarel::Tessarel;
+using tessarel::engine::GateEngine;
+using tessarel::engine::HostTime;
 
 namespace {
-
-enum : int { kMix = 0, kRate = 1, kSwing = 2, kShape = 3, kAdjust = 4, kLink = 5, kTiedMode = 6 };
-
-VstTimeInfo hostTime{};
-
-intptr_t VSTCALLBACK benchHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
-{
-    if (opcode == audioMasterVersion)
-        return 2400;
-    if (opcode == audioMasterGetTime)
-        return reinterpret_cast<intptr_t>(&hostTime);
-    return 0;
-}
 
 constexpr double kSampleRate = 44100.0;
 constexpr int kBlockSizes[] = {32, 64, 512, 4096};
@@ -41,72 +29,78 @@ constexpr int kBlockSizes[] = {32, 64, 512, 4096};
 struct Case {
     const char* name;
     bool closedForTenSeconds;
-    std::function<void(Tessarel&)> setup;
+    std::function<void(GateEngine&)> setup;
 };
 
-void setSteps(Tessarel& e, uint32_t gates, uint32_t ties)
+// The swing split of a Swing value, as the parameter layer forms it.
+double swingSplitOf(float v)
 {
-    for (int s = 0; s < 32; ++s) {
-        e.setParameter(7 + s, (gates >> s) & 1u ? 1.0f : 0.0f);
-        e.setParameter(39 + s, (ties >> s) & 1u ? 1.0f : 0.0f);
-    }
+    const double d = static_cast<double>(2.0f * v) - 1.0;
+    const double s = d > 0.0 ? d * d : -(d * d);
+    return s * 0.98 + 1.01;
 }
 
+constexpr int kGate = 0, kRamp = 1, kTrapez = 2;
+
 // A busy pattern at 1/32 with some swing, Adjust 0.4, Mix 0.8.
-void base(Tessarel& e, bool linked, float shape)
+void base(GateEngine& e, bool linked, int shape)
 {
-    e.setParameter(kMix, 0.8f);
-    e.setParameter(kRate, 8.0f / 12.0f);
-    e.setParameter(kSwing, 0.62f);
-    e.setParameter(kShape, shape);
-    e.setParameter(kAdjust, 0.4f);
-    e.setParameter(kLink, linked ? 1.0f : 0.0f);
-    e.setParameter(kTiedMode, 0.0f);
-    setSteps(e, 0xB5AD6B5Bu, 0u);
+    e.setMix(0.8f);
+    e.setRate(8);
+    e.setSwingSplit(swingSplitOf(0.62f));
+    e.setShape(shape);
+    e.setAdjust(0.4f);
+    e.setLinked(linked);
+    e.setStretchTies(false);
+    e.setGates(0xB5AD6B5Bu);
+    e.setTies(0u);
 }
 
 const std::vector<Case>& cases()
 {
     static const std::vector<Case> all = {
-        {"linked/GATE", false, [](Tessarel& e) { base(e, true, 0.0f); }},
-        {"linked/RAMP", false, [](Tessarel& e) { base(e, true, 0.5f); }},
-        {"linked/TRAPEZ", false, [](Tessarel& e) { base(e, true, 1.0f); }},
-        {"stereo/GATE", false, [](Tessarel& e) { base(e, false, 0.0f); }},
-        {"stereo/RAMP", false, [](Tessarel& e) { base(e, false, 0.5f); }},
-        {"stereo/TRAPEZ", false, [](Tessarel& e) { base(e, false, 1.0f); }},
+        {"linked/GATE", false, [](GateEngine& e) { base(e, true, kGate); }},
+        {"linked/RAMP", false, [](GateEngine& e) { base(e, true, kRamp); }},
+        {"linked/TRAPEZ", false, [](GateEngine& e) { base(e, true, kTrapez); }},
+        {"stereo/GATE", false, [](GateEngine& e) { base(e, false, kGate); }},
+        {"stereo/RAMP", false, [](GateEngine& e) { base(e, false, kRamp); }},
+        {"stereo/TRAPEZ", false, [](GateEngine& e) { base(e, false, kTrapez); }},
         {"linked/FILL-tied", false,
-         [](Tessarel& e) {
-             base(e, true, 0.5f);
-             setSteps(e, 0xFFFFFFFFu, 0x7FFF7FFFu);
+         [](GateEngine& e) {
+             base(e, true, kRamp);
+             e.setGates(0xFFFFFFFFu);
+             e.setTies(0x7FFF7FFFu);
          }},
         {"linked/STRETCH-tied", false,
-         [](Tessarel& e) {
-             base(e, true, 1.0f);
-             e.setParameter(kTiedMode, 1.0f);
-             setSteps(e, 0xFFFFFFFFu, 0x7FFF7FFFu);
+         [](GateEngine& e) {
+             base(e, true, kTrapez);
+             e.setStretchTies(true);
+             e.setGates(0xFFFFFFFFu);
+             e.setTies(0x7FFF7FFFu);
          }},
         {"stereo/STRETCH-tied", false,
-         [](Tessarel& e) {
-             base(e, false, 0.5f);
-             e.setParameter(kTiedMode, 1.0f);
-             setSteps(e, 0xFFFFFFFFu, 0x7FFF7FFFu);
+         [](GateEngine& e) {
+             base(e, false, kRamp);
+             e.setStretchTies(true);
+             e.setGates(0xFFFFFFFFu);
+             e.setTies(0x7FFF7FFFu);
          }},
         {"linked/BYPASS", false,
-         [](Tessarel& e) {
-             base(e, true, 0.0f);
-             e.setParameter(kRate, 0.0f);
+         [](GateEngine& e) {
+             base(e, true, kGate);
+             e.setRate(0);
          }},
         {"linked/open", false,
-         [](Tessarel& e) {
-             base(e, true, 0.0f);
-             e.setParameter(kAdjust, 1.0f);
-             setSteps(e, 0xFFFFFFFFu, 0u);
+         [](GateEngine& e) {
+             base(e, true, kGate);
+             e.setAdjust(1.0f);
+             e.setGates(0xFFFFFFFFu);
          }},
         {"linked/closed-10s", true,
-         [](Tessarel& e) {
-             base(e, true, 0.0f);
-             e.setParameter(kAdjust, 1.0f);
-             setSteps(e, 0u, 0u);
+         [](GateEngine& e) {
+             base(e, true, kGate);
+             e.setAdjust(1.0f);
+             e.setGates(0u);
          }},
     };
     return all;
@@ -135,12 +129,9 @@ struct Audio {
 };
 
 template <typename T>
-void process(Tessarel& e, Audio<T>& a, int n)
+void process(GateEngine& e, const HostTime& time, Audio<T>& a, int n)
 {
-    if constexpr (std::is_same_v<T, float>)
-        e.processReplacing(a.inputs, a.outputs, n);
-    else
-        e.processDoubleReplacing(a.inputs, a.outputs, n);
+    e.process<T>(time, kSampleRate, a.inputs, a.outputs, n);
 }
 
 // The floor: for two channels, gain = (target - gain) * smoothing + gain and
@@ -189,42 +180,39 @@ struct Floor {
     }
 };
 
-// Each iteration times a round of blocks through the effect, then the same
+// Each iteration times a round of blocks through the engine, then the same
 // round through the floor kernel, so that both see the same machine state;
 // the ratio is formed from the two sums.
 template <typename T>
 void runCase(benchmark::State& state, const Case* c, int block)
 {
     using Clock = std::chrono::steady_clock;
-    auto effect = std::make_unique<Tessarel>(benchHost);
-    effect->setSampleRate(static_cast<float>(kSampleRate));
-    effect->resume();
-    c->setup(*effect);
-    hostTime.tempo = 128.0;
-    hostTime.ppqPos = 0.0;
+    auto engine = std::make_unique<GateEngine>();
+    c->setup(*engine);
+    engine->resume(kSampleRate);
+    HostTime hostTime{true, 128.0, 0.0};
     const double quartersPerBlock = block * (128.0 / 60.0) / kSampleRate;
     Audio<T> audio(block);
     Floor<T> floor(block);
     if (c->closedForTenSeconds) {
         for (int done = 0; done < 10 * static_cast<int>(kSampleRate); done += block) {
-            process(*effect, audio, block);
+            process(*engine, hostTime, audio, block);
             hostTime.ppqPos += quartersPerBlock;
         }
     }
     const int blocksPerRound = std::max(1, 8192 / block);
-    double effectSeconds = 0.0, floorSeconds = 0.0;
+    double engineSeconds = 0.0, floorSeconds = 0.0;
     int tick = 0;
     for (auto _ : state) {
-        // The Mix moves once per round, outside the timing (a parameter
-        // change costs a table rebuild, which belongs to setParameter), so
-        // that the ramp runs.
+        // The Mix moves once per round, outside the timing, so that the
+        // ramp runs.
         if (!c->closedForTenSeconds)
-            effect->setParameter(kMix, 0.75f + 0.05f * static_cast<float>(++tick & 1));
+            engine->setMix(0.75f + 0.05f * static_cast<float>(++tick & 1));
         const auto t0 = Clock::now();
         for (int b = 0; b < blocksPerRound; ++b) {
             // The host's transport runs.
             hostTime.ppqPos += quartersPerBlock;
-            process(*effect, audio, block);
+            process(*engine, hostTime, audio, block);
             benchmark::DoNotOptimize(audio.out[0].data());
             benchmark::ClobberMemory();
         }
@@ -236,14 +224,14 @@ void runCase(benchmark::State& state, const Case* c, int block)
         }
         const auto t2 = Clock::now();
         const double e = std::chrono::duration<double>(t1 - t0).count();
-        effectSeconds += e;
+        engineSeconds += e;
         floorSeconds += std::chrono::duration<double>(t2 - t1).count();
         state.SetIterationTime(e);
     }
     const double frames = static_cast<double>(state.iterations()) * blocksPerRound * block;
-    state.counters["ns/frame"] = effectSeconds * 1e9 / frames;
+    state.counters["ns/frame"] = engineSeconds * 1e9 / frames;
     state.counters["floor"] = floorSeconds * 1e9 / frames;
-    state.counters["ratio"] = effectSeconds / floorSeconds;
+    state.counters["ratio"] = engineSeconds / floorSeconds;
 }
 
 // Prints, after the usual table, each case's ns/frame, its floor and their
@@ -277,6 +265,23 @@ public:
             worst = std::max(worst, f.ratio);
         }
         std::printf("%-34s %30.2f\n", "worst ratio", worst);
+        // The budget is stated per block size: the median and worst ratio.
+        for (const int block : kBlockSizes) {
+            std::vector<double> ratios;
+            std::string suffix = "/";
+            suffix += std::to_string(block);
+            for (const auto& [name, f] : figures)
+                if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+                    ratios.push_back(f.ratio);
+            if (ratios.empty())
+                continue;
+            std::sort(ratios.begin(), ratios.end());
+            const std::size_t n = ratios.size();
+            const double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2.0;
+            char label[48];
+            std::snprintf(label, sizeof label, "median, worst/%d", block);
+            std::printf("%-34s %19.2f %10.2f\n", label, median, ratios.back());
+        }
         for (const auto& [name, f] : figures) {
             const auto at = name.find("linked/closed-10s");
             if (at == std::string::npos)

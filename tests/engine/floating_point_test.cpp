@@ -143,22 +143,35 @@ TEST(FloatingPoint, TheCallersX87ModeComesBackWithNoFlagRaised)
 {
 #if TESSAREL_HAS_MXCSR && TESSAREL_TEST_CAN_UNMASK
     namespace fpu = tessarel::testing::fpu;
+    struct Mode {
+        uint16_t controlWord;
+        bool callerFlag; // the caller left a (masked) precision flag raised
+    };
     const uint16_t before = fpu::x87ControlWord();
-    const uint16_t modes[] = {before, static_cast<uint16_t>(before & ~fpu::kX87StrictUnmask),
-                              static_cast<uint16_t>(before | 0x0C00u)}; // strict; toward zero
-    for (const uint16_t mode : modes) {
+    const Mode modes[] = {{before, false},
+                          {before, true},
+                          {static_cast<uint16_t>(before & ~fpu::kX87StrictUnmask), false}, // strict
+                          {static_cast<uint16_t>(before | 0x0C00u), false}};               // toward zero
+    for (const Mode mode : modes) {
         GateEngine engine;
         busyProgram(engine, 2, 1.0f, false, true);
         engine.resume(48000.0);
         Stereo<double> audio(64);
-        fpu::setX87ControlWord(mode);
+        fpu::setX87ControlWord(mode.controlWord);
+        if (mode.callerFlag)
+            __asm__ volatile("fldpi\n\tfldpi\n\tfmulp\n\tfstp %%st(0)" : : : "memory"); // pi * pi: inexact
         const uint16_t statusBefore = fpu::x87StatusWord();
-        engine.process<double>(HostTime{true, 120.0, 0.0}, 96000.0, audio.ch, audio.ch, 64); // a new rate: exp
+        // A new rate (exp) and a huge position (fmod): the C library's
+        // functions, which may use the x87 unit.
+        engine.process<double>(HostTime{true, 120.0, 1.0e300}, 96000.0, audio.ch, audio.ch, 64);
         const uint16_t after = fpu::x87ControlWord();
         const uint16_t statusAfter = fpu::x87StatusWord();
         fpu::setX87ControlWord(before);
-        EXPECT_EQ(after, mode) << std::hex << mode;
-        EXPECT_EQ(statusAfter & 0x3F, statusBefore & 0x3F) << std::hex << mode;
+        EXPECT_EQ(after, mode.controlWord) << std::hex << mode.controlWord;
+        EXPECT_EQ(statusAfter & 0x3F, statusBefore & 0x3F) << std::hex << mode.controlWord << " " << mode.callerFlag;
+        if (mode.callerFlag) {
+            EXPECT_NE(statusBefore & 0x20, 0);
+        }
     }
 #else
     GTEST_SKIP() << "no x87 unit";
