@@ -6,6 +6,7 @@
 
 #include "plugin/core/core_edit_controller.h"
 #include "plugin/core/effect_core.h"
+#include "plugin/core/product_identity.h"
 #include "plugin/vst/audio_effect.h"
 #include "tessarel/version.h"
 
@@ -13,8 +14,7 @@ namespace tessarel {
 
 constexpr int32_t kUniqueId = fourCharCode("Tsrl");
 constexpr int32_t kVendorVersion = TESSAREL_VENDOR_VERSION;
-constexpr const char* kEffectName = "Tessarel";
-constexpr const char* kVendorName = "Velmora Audio";
+constexpr const char* kEffectName = kProductName;
 
 class Tessarel : public AudioEffectX {
 public:

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "plugin/clap/clap_identity.h"
+#include "plugin/core/product_identity.h"
 #include "plugin/clap/clap_tessarel.h"
 #include "plugin/clap/preset_provider.h"
 
@@ -17,12 +18,12 @@ const char* const kFeatures[] = {"audio-effect", "stereo", nullptr};
 const clap::PluginDescriptor kDescriptor{
     clap::kVersion,
     kPluginId,
-    "Tessarel",
-    "Velmora Audio",
+    kProductName,
+    kVendorName,
     "",
     "",
     "",
-    "4.0.0",
+    kVersionText,
     "Tempo-synchronised stereo trance gate",
     kFeatures,
 };

@@ -6,6 +6,7 @@
 
 #include "params/gate_program.h"
 #include "plugin/clap/clap_identity.h"
+#include "plugin/core/product_identity.h"
 
 namespace tessarel::clapfmt {
 
@@ -14,7 +15,7 @@ namespace {
 inline constexpr char kProviderId[] = "com.velmora-audio.tessarel.factory-presets";
 
 const clap::PresetDiscoveryProviderDescriptor kProviderDescriptor{clap::kVersion, kProviderId,
-                                                                 "Tessarel factory presets", "Velmora Audio"};
+                                                                 "Tessarel factory presets", kVendorName};
 
 struct Provider {
     clap::PresetDiscoveryProvider record;
@@ -67,7 +68,7 @@ bool providerMetadata(const clap::PresetDiscoveryProvider*, uint32_t kind, const
         if (receiver->setFlags != nullptr)
             receiver->setFlags(receiver, clap::kPresetIsFactoryContent);
         if (receiver->addCreator != nullptr)
-            receiver->addCreator(receiver, "Velmora Audio");
+            receiver->addCreator(receiver, kVendorName);
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include "params/gate_program.h"
 #include "params/parameter_table.h"
 #include "params/program_flags.h"
+#include "plugin/core/product_identity.h"
 #include "plugin/lv2/lv2_layout.h"
 
 namespace tessarel::lv2 {
@@ -186,7 +187,7 @@ void writePluginDescription(std::ostream& out, const BundleNames& names)
     out << "<" << kPluginUri << ">\n"
         << "  a lv2:Plugin, lv2:AmplifierPlugin, doap:Project ;\n"
         << "  doap:name \"Tessarel\" ;\n"
-        << "  doap:maintainer [ a foaf:Organization ; foaf:name \"Velmora Audio\" ] ;\n"
+        << "  doap:maintainer [ a foaf:Organization ; foaf:name \"" << kVendorName << "\" ] ;\n"
         << "  lv2:minorVersion " << names.minorVersion << " ;\n"
         << "  lv2:microVersion " << names.microVersion << " ;\n"
         << "  lv2:requiredFeature urid:map ;\n"
