@@ -1,7 +1,8 @@
 #include "plugin/lv2/bundle/turtle_writer.h"
 
-#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "params/factory_presets.h"
@@ -144,9 +145,20 @@ void writeAudioPort(std::ostream& out, uint32_t index, bool input, const char* s
 
 std::string turtleNumber(float value)
 {
+    // The shortest decimal that reads back as the same float (nine
+    // significant digits always do). Written with printf, not to_chars:
+    // the release build's compiler has no floating-point to_chars.
     char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    std::string number(text, result.ptr);
+    if (value == std::trunc(value) && std::fabs(value) < 1e9f) {
+        std::snprintf(text, sizeof text, "%.0f", static_cast<double>(value)); // whole numbers without exponent
+    } else {
+        for (int digits = 1; digits <= 9; ++digits) {
+            std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+            if (std::strtof(text, nullptr) == value)
+                break;
+        }
+    }
+    std::string number(text);
     if (number.find_first_of(".e") == std::string::npos)
         number += ".0";
     return number;
