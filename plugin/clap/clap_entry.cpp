@@ -43,8 +43,8 @@ const clap::Plugin* createPlugin(const clap::PluginFactory*, const clap::Host* h
     try {
         auto* instance = new ClapTessarel(host);
         return instance->plugin();
-    } catch (const std::exception&) {
-        return nullptr; // out of memory: no instance
+    } catch (...) {
+        return nullptr; // out of memory, or the per-user file's folder failing: no instance
     }
 }
 

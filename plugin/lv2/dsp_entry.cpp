@@ -29,7 +29,13 @@ LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*, co
     const auto* worker = static_cast<const LV2_Worker_Schedule*>(featureData(features, LV2_WORKER__schedule));
     if (worker != nullptr && worker->schedule_work == nullptr)
         worker = nullptr;
-    return new (std::nothrow) Lv2Effect(sampleRate, *map, worker);
+    // The effect reads the per-user file as it is made: whatever that throws
+    // ends here, as no instance, never in the host.
+    try {
+        return new (std::nothrow) Lv2Effect(sampleRate, *map, worker);
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 void connectPort(LV2_Handle instance, uint32_t port, void* data)

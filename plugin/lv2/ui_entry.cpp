@@ -54,7 +54,12 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     host.scaleFactor =
         scaleFactorOf(static_cast<const LV2_Options_Option*>(featureData(features, LV2_OPTIONS__options)), *host.map);
 
-    auto* ui = new (std::nothrow) EditorUi(host);
+    EditorUi* ui = nullptr;
+    try {
+        ui = new (std::nothrow) EditorUi(host);
+    } catch (...) {
+        return nullptr; // no exception reaches the host
+    }
     if (ui == nullptr)
         return nullptr;
     if (!ui->open()) {
