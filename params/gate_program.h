@@ -41,6 +41,12 @@ static_assert(sizeof(ProgramBank) == 2880);
 // The record every program holds before the factory presets: "Init".
 GateProgram defaultProgram();
 
+// The normalised value of parameter `index` (0..70) as `program` stores it:
+// the fractions as stored, Rate and Shape as their choice values (a foreign
+// flag byte may name rates 13 to 15, read back as stored), switches and
+// step bits 0 or 1.
+float parameterValueOf(const GateProgram& program, int32_t index);
+
 // Writes the 60 factory presets over the bank.
 void loadFactoryPresets(ProgramBank& bank);
 

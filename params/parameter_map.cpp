@@ -216,24 +216,16 @@ float EffectCore::getParameter(int32_t index) const
 {
     if (!isParameterIndex(index))
         return 0.0f;
+    // Field by field: another thread may be writing the record.
     const GateProgram& r = currentRecord();
-    const ProgramFlags f = decodeFlags(loadField(r.flags));
-    switch (parameterInfo(index).kind) {
-    case ParameterKind::fraction:
-        return loadField(index == kParamMix ? r.mix : index == kParamSwing ? r.swing : r.adjust);
-    case ParameterKind::rateSelector:
-        // A foreign flag byte may name rates 13 to 15: read back as stored.
-        return static_cast<float>(f.rate) * 0.083333336f;
-    case ParameterKind::shapeSelector:
-        return static_cast<float>(f.shape) * 0.5f;
-    case ParameterKind::modeSwitch:
-        return (index == kParamLink ? f.linked : f.stretchTies) ? 1.0f : 0.0f;
-    case ParameterKind::gateBit:
-        return (loadField(r.gates) & stepBit(index)) != 0 ? 1.0f : 0.0f;
-    case ParameterKind::tieBit:
-        return (loadField(r.ties) & stepBit(index)) != 0 ? 1.0f : 0.0f;
-    }
-    return 0.0f;
+    GateProgram fields{};
+    fields.mix = loadField(r.mix);
+    fields.swing = loadField(r.swing);
+    fields.adjust = loadField(r.adjust);
+    fields.gates = loadField(r.gates);
+    fields.ties = loadField(r.ties);
+    fields.flags = loadField(r.flags);
+    return parameterValueOf(fields, index);
 }
 
 void EffectCore::setParameterAutomated(int32_t index, float value)

@@ -91,6 +91,13 @@ float valueOfChoice(int32_t index, int32_t choice)
     }
 }
 
+double plainValueOf(int32_t index, float value)
+{
+    if (parameterInfo(index).kind == ParameterKind::fraction)
+        return static_cast<double>(value);
+    return static_cast<double>(choiceIndexOf(index, value));
+}
+
 void parameterNameText(int32_t index, bool linked, char* text)
 {
     if (!isParameterIndex(index))

@@ -39,6 +39,11 @@ const ParameterInfo& parameterInfo(int32_t index);
 int32_t choiceIndexOf(int32_t index, float value);
 float valueOfChoice(int32_t index, int32_t choice);
 
+// The plain value of a normalised one, as LV2 ports and CLAP parameters
+// carry it: a fraction itself, a selector's choice index, a switch, gate or
+// tie 1 when on (above one half), else 0.
+double plainValueOf(int32_t index, float value);
+
 // The step (0..31) a gate or tie parameter stands for.
 constexpr int32_t stepOf(int32_t index)
 {

@@ -43,15 +43,6 @@ std::optional<float> normalisedOf(int32_t index, double plain)
     return static_cast<float>(v);
 }
 
-double plainOf(int32_t index, float normalised)
-{
-    const ParameterInfo& p = parameterInfo(index);
-    if (p.kind == ParameterKind::fraction)
-        return static_cast<double>(normalised);
-    if (isSelector(p.kind))
-        return static_cast<double>(choiceIndexOf(index, normalised));
-    return normalised > 0.5f ? 1.0 : 0.0;
-}
 
 void fillParamInfo(int32_t index, const char* currentName, float defaultNormalised, clap::ParamInfo& info)
 {
@@ -74,7 +65,7 @@ void fillParamInfo(int32_t index, const char* currentName, float defaultNormalis
     copyText(info.module, sizeof info.module, module);
     info.minValue = range.min;
     info.maxValue = range.max;
-    info.defaultValue = plainOf(index, defaultNormalised);
+    info.defaultValue = plainValueOf(index, defaultNormalised);
 }
 
 } // namespace tessarel::clapfmt

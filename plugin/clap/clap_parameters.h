@@ -25,9 +25,7 @@ ParamRange paramRange(int32_t index);
 // above 0.5 switch on. NaN: none (the change is ignored).
 std::optional<float> normalisedOf(int32_t index, double plain);
 
-// The plain value of a normalised one as the effect stores it (choices as
-// their index, switches 0 or 1).
-double plainOf(int32_t index, float normalised);
+// The plain value of a normalised one: plainValueOf in params/parameter_table.h.
 
 // Fills a CLAP parameter description; `currentName` is the name the effect
 // gives it now (gate and tie names follow Link). `defaultNormalised` is

@@ -36,7 +36,7 @@ bool ClapTessarel::paramValue(clap::Id id, double& value) const
     if (!isParamId(id))
         return false;
     const auto index = static_cast<int32_t>(id);
-    value = plainOf(index, core_.getParameter(index));
+    value = plainValueOf(index, core_.getParameter(index));
     return true;
 }
 
@@ -50,7 +50,7 @@ bool ClapTessarel::valueToText(clap::Id id, double value, char* buffer, uint32_t
     if (!normalised)
         return false;
     // The text of the value the effect would hold (a switch set to 0.5 is off).
-    const float stored = *normalisedOf(index, plainOf(index, *normalised));
+    const float stored = *normalisedOf(index, plainValueOf(index, *normalised));
     char text[kParameterTextSize] = {};
     parameterDisplayText(index, stored, text);
     const std::size_t n = std::strlen(text);
@@ -69,7 +69,7 @@ bool ClapTessarel::textToValue(clap::Id id, const char* text, double& value) con
     float normalised = 0.0f;
     if (!parseParameterValue(index, text, normalised))
         return false;
-    value = plainOf(index, normalised);
+    value = plainValueOf(index, normalised);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "engine/floating_point_guard.h"
+#include "params/parameter_table.h"
 #include "plugin/clap/clap_parameters.h"
 #include "plugin/clap/clap_tessarel.h"
 
@@ -217,7 +218,7 @@ void ClapTessarel::pushValue(const clap::OutputEvents* out, int32_t index, float
     event.portIndex = -1;
     event.channel = -1;
     event.key = -1;
-    event.value = plainOf(index, normalised);
+    event.value = plainValueOf(index, normalised);
     out->tryPush(out, &event.header);
 }
 

@@ -26,12 +26,7 @@ float effectValueOfPort(int32_t index, float portValue)
 
 float portValueOfEffect(int32_t index, float effectValue)
 {
-    const ParameterInfo& info = parameterInfo(index);
-    if (info.kind == ParameterKind::fraction)
-        return effectValue;
-    if (info.choiceCount == 2) // switches are on strictly above 0.5, as the effect reads them
-        return effectValue > 0.5f ? 1.0f : 0.0f;
-    return static_cast<float>(choiceIndexOf(index, effectValue));
+    return static_cast<float>(plainValueOf(index, effectValue));
 }
 
 } // namespace tessarel::lv2

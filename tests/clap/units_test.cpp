@@ -7,6 +7,7 @@
 
 #include "params/parameter_ids.h"
 #include "plugin/clap/automation_queue.h"
+#include "params/parameter_table.h"
 #include "plugin/clap/clap_parameters.h"
 #include "plugin/clap/state_stream.h"
 
@@ -32,8 +33,8 @@ TEST(ClapUnits, PlainValuesMapToTheVstNormalisedValues)
         EXPECT_EQ(*v, c.normalised) << c.index << " " << c.plain;
     }
     EXPECT_FALSE(normalisedOf(kParamMix, std::nan("")).has_value());
-    EXPECT_EQ(plainOf(kParamRate, 7 * 0.083333336f), 7.0);
-    EXPECT_EQ(plainOf(kParamLink, 0.5f), 0.0);
+    EXPECT_EQ(plainValueOf(kParamRate, 7 * 0.083333336f), 7.0);
+    EXPECT_EQ(plainValueOf(kParamLink, 0.5f), 0.0);
 }
 
 TEST(ClapUnits, StateImageCarriesBankAndProgramUnderAChecksum)

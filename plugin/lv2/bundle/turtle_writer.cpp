@@ -8,8 +8,8 @@
 #include "params/factory_presets.h"
 #include "params/gate_program.h"
 #include "params/parameter_table.h"
-#include "params/program_flags.h"
 #include "plugin/core/product_identity.h"
+#include "plugin/lv2/control_values.h"
 #include "plugin/lv2/lv2_layout.h"
 
 namespace tessarel::lv2 {
@@ -61,23 +61,10 @@ ProgramBank factoryBank()
     return bank;
 }
 
-// The port values of one program, read from its record: the fractions as
-// stored, the choices decoded from the flag byte, the step bits.
+// The port value of one parameter of a program, read from its record.
 float portValueOfProgram(const GateProgram& program, int32_t index)
 {
-    const ProgramFlags flags = decodeFlags(program.flags);
-    switch (index) {
-    case kParamMix: return program.mix;
-    case kParamSwing: return program.swing;
-    case kParamAdjust: return program.adjust;
-    case kParamRate: return static_cast<float>(flags.rate);
-    case kParamShape: return static_cast<float>(flags.shape);
-    case kParamLink: return flags.linked ? 1.0f : 0.0f;
-    case kParamTiedMode: return flags.stretchTies ? 1.0f : 0.0f;
-    default: break;
-    }
-    const uint32_t bits = index < kParamFirstTie ? program.gates : program.ties;
-    return ((bits >> stepOf(index)) & 1u) != 0 ? 1.0f : 0.0f;
+    return portValueOfEffect(index, parameterValueOf(program, index));
 }
 
 // "Gate 1".."Gate 32", "Tied 1".."Tied 32": the names of the linked
