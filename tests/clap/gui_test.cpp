@@ -13,6 +13,7 @@
 #include <X11/extensions/XTest.h>
 
 #include "tests/clap/clap_test_host.h"
+#include "tests/gui/x11_children.h"
 #include "xvfb_server.h"
 
 namespace tessarel::testing {
@@ -48,14 +49,7 @@ protected:
     std::vector<Window> children()
     {
         XSync(display, False);
-        Window root = 0, up = 0, *list = nullptr;
-        unsigned int n = 0;
-        std::vector<Window> result;
-        if (XQueryTree(display, parent, &root, &up, &list, &n) != 0) {
-            result.assign(list, list + n);
-            XFree(list);
-        }
-        return result;
+        return guitest::childWindows(display, parent);
     }
 
     Display* display = nullptr;

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "tests/support/test_host.h"
+#include "tests/gui/x11_children.h"
 #include "xvfb_server.h"
 
 namespace {
@@ -67,17 +68,7 @@ struct Instance {
     bool open() { return plugin->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window)) == 1; }
     void idle() { plugin->dispatch(effEditIdle); }
     // The editor's window: the host window's child.
-    Window child() const
-    {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        Window found = 0;
-        if (XQueryTree(x, window, &root, &parent, &children, &count) && count > 0)
-            found = children[0];
-        if (children != nullptr)
-            XFree(children);
-        return found;
-    }
+    Window child() const { return guitest::firstChildWindow(x, window); }
     bool viewable() const
     {
         const Window c = child();
@@ -269,12 +260,7 @@ TEST_F(X11Editor, HostsThatOpenTwiceOrCloseWithTheWindowGone)
     ASSERT_TRUE(a.open());
     ASSERT_TRUE(a.open()); // a second open without close
     ASSERT_TRUE(idleUntil([&] { return a.viewable(); }));
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    ASSERT_TRUE(XQueryTree(x, a.window, &root, &parent, &children, &count));
-    if (children != nullptr)
-        XFree(children);
-    EXPECT_EQ(count, 1u); // one editor window, not two
+    EXPECT_EQ(guitest::childWindows(x, a.window).size(), 1u); // one editor window, not two
     a.plugin->dispatch(effEditClose);
     EXPECT_EQ(a.child(), 0u);
     ASSERT_TRUE(a.open());

@@ -31,6 +31,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <dlfcn.h>
+#include "tests/gui/x11_children.h"
 #include "tests/gui/xvfb_server.h"
 
 using namespace tessarel;
@@ -150,17 +151,7 @@ public:
         uiDescriptor()->port_event(handle, kPortNotify, static_cast<uint32_t>(atom.size()),
                                    urids().map(LV2_ATOM__eventTransfer), atom.data());
     }
-    Window child() const
-    {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        Window found = 0;
-        if (XQueryTree(x, window, &root, &parent, &children, &count) && count > 0)
-            found = children[0];
-        if (children != nullptr)
-            XFree(children);
-        return found;
-    }
+    Window child() const { return guitest::firstChildWindow(x, window); }
 
     Display* x;
     Window window = 0;
