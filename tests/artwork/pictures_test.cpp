@@ -264,3 +264,35 @@ TEST(Pictures, RateRingEndsOnEachDetent)
 }
 
 } // namespace
+
+namespace {
+
+// The playing-step mark lies over a gate cell: a ring at the cell's edge,
+// dark outside and bright inside, and the cell itself shows through.
+TEST(Pictures, PlayingStepMarkIsARingTheCellShowsThrough)
+{
+    for (const Scale scale : kScales) {
+        SCOPED_TRACE(::testing::Message() << "scale " << scale.factor());
+        int files = 0;
+        const Image mark = loadPicture(kPicturePlayingStep, scale, &files);
+        ASSERT_EQ(mark.width, scale.px(18));
+        ASSERT_EQ(mark.height, scale.px(18));
+        EXPECT_EQ(files, 1);
+        const int mid = mark.width / 2;
+        EXPECT_EQ(mark.at(mid, mid).a, 0) << "the centre is clear";
+        EXPECT_EQ(mark.at(mid, scale.px(5)).a, 0);
+        // Along the middle column from the top: a dark rim, then a bright ring.
+        int darkest = 255 * 3, brightest = 0;
+        for (int y = 0; y < scale.px(3); ++y) {
+            const Rgba& p = mark.at(mid, y);
+            if (p.a < 160)
+                continue;
+            darkest = std::min(darkest, p.r + p.g + p.b);
+            brightest = std::max(brightest, p.r + p.g + p.b);
+        }
+        EXPECT_LT(darkest, 60);
+        EXPECT_GT(brightest, 600);
+    }
+}
+
+} // namespace

@@ -510,6 +510,31 @@ def gate_cell(scale=1):
     return s
 
 
+def playing_mark(scale=1):
+    """The light on the playing step, laid over a gate cell whether it is on
+    or off: a dark rim that stands out on the lit amber pad, a cool bright
+    ring inside it that stands out on the dark one, and a faint glow."""
+    s = d.surface(CELL, CELL, scale)
+    c = d.context(s, scale)
+    d.rounded_rect(c, 0.75, 0.75, CELL - 0.75, CELL - 0.75, 3.0)
+    c.set_source_rgba(0.0, 0.0, 0.0, 0.72)
+    c.set_line_width(1.5)
+    c.stroke()
+    d.rounded_rect(c, 1.75, 1.75, CELL - 1.75, CELL - 1.75, 2.4)
+    c.set_source_rgba(*PLAYING_RING, 1.0)
+    c.set_line_width(1.2)
+    c.stroke()
+    d.rounded_rect(c, 2.75, 2.75, CELL - 2.75, CELL - 2.75, 1.8)
+    c.set_source_rgba(*PLAYING_RING, 0.28)
+    c.set_line_width(1.0)
+    c.stroke()
+    return s
+
+
+# The playing-step ring: a cool white that neither amber state has.
+PLAYING_RING = (0.80, 0.93, 1.0)
+
+
 def tie_cells(scale=1):
     s = d.surface(16 * CELL, 2 * CELL, scale)
     c = d.context(s, scale)
