@@ -55,10 +55,7 @@ constexpr int32_t kStatusPitch = 18;
 TessarelEditor::TessarelEditor(EditController& controllerToUse, AudioEffect* vstEffect)
     : AEffGUIEditor(vstEffect), owner(&controllerToUse), randomState(seedRandomStateFromClock())
 {
-    rect.top = 0;
-    rect.left = 0;
-    rect.bottom = kHeight;
-    rect.right = kWidth;
+    rect = CRect(0, 0, kWidth, kHeight);
     setUserScale(readEditorSettings().scale);
 }
 
@@ -113,13 +110,13 @@ bool TessarelEditor::open(void* parentWindow)
     return true;
 }
 
-bool TessarelEditor::getRect(ERect** outRect)
+CRect TessarelEditor::getWindowRect()
 {
     // Closed, the size the window would open at: another instance may have
     // changed the user's choice since. (Open, the window's own size.)
     if (frame == nullptr)
         setUserScale(readEditorSettings().scale);
-    return AEffGUIEditor::getRect(outRect);
+    return AEffGUIEditor::getWindowRect();
 }
 
 bool TessarelEditor::build(void* parentWindow)
