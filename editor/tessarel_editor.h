@@ -89,7 +89,8 @@ private:
     void allTies();
     float tieSum() const;
     void showStatusOfHoveredControl();
-    // False when no window could be made in the host's parent window.
+    // Makes the window and its controls (window_layout.cpp). False when no
+    // window could be made in the host's parent window.
     bool build(void* parentWindow);
     void tearDown();
 
