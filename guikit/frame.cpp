@@ -353,13 +353,13 @@ void CFrame::handleMouseLeft()
     }
 }
 
-bool CFrame::handleKeyDown(VstKeyCode& key)
+bool CFrame::handleKeyDown(CKeyEvent& key)
 {
     CView* target = modalView != nullptr ? modalView : focusView;
     return target != nullptr && target->onKeyDown(key) == 1;
 }
 
-bool CFrame::handleKeyUp(VstKeyCode& key)
+bool CFrame::handleKeyUp(CKeyEvent& key)
 {
     CView* target = modalView != nullptr ? modalView : focusView;
     return target != nullptr && target->onKeyUp(key) == 1;

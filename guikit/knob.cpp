@@ -176,7 +176,7 @@ bool CKnob::onWheel(const CPoint&, float distance, CButtonState buttons)
     return true;
 }
 
-int32_t CKnob::onKeyDown(VstKeyCode& keyCode)
+int32_t CKnob::onKeyDown(CKeyEvent& keyCode)
 {
     float distance;
     switch (keyCode.virt) {

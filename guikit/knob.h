@@ -27,7 +27,7 @@ public:
     CMouseEventResult onMouseMoved(const CPoint& where, CButtonState buttons) override;
     CMouseEventResult onMouseUp(const CPoint& where, CButtonState buttons) override;
     bool onWheel(const CPoint& where, float distance, CButtonState buttons) override;
-    int32_t onKeyDown(VstKeyCode& keyCode) override;
+    int32_t onKeyDown(CKeyEvent& keyCode) override;
     void setViewSize(const CRect& newSize) override;
 
     void setZoomFactor(float factor) { zoomFactor = factor; }

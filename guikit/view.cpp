@@ -53,12 +53,12 @@ bool CView::onWheel(const CPoint&, float, CButtonState)
     return false;
 }
 
-int32_t CView::onKeyDown(VstKeyCode&)
+int32_t CView::onKeyDown(CKeyEvent&)
 {
     return -1;
 }
 
-int32_t CView::onKeyUp(VstKeyCode&)
+int32_t CView::onKeyUp(CKeyEvent&)
 {
     return -1;
 }

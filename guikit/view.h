@@ -9,8 +9,8 @@
 #include "guikit/bitmap.h"
 #include "guikit/draw_context.h"
 #include "guikit/geometry.h"
+#include "guikit/key_event.h"
 #include "guikit/mouse_events.h"
-#include "plugin/vst/aeffect.h"
 
 class CFrame;
 
@@ -39,8 +39,8 @@ public:
     // turn was used.
     virtual bool onWheel(const CPoint& where, float distance, CButtonState buttons);
     // Keys reach the focused view: 1 handled, -1 not handled.
-    virtual int32_t onKeyDown(VstKeyCode& keyCode);
-    virtual int32_t onKeyUp(VstKeyCode& keyCode);
+    virtual int32_t onKeyDown(CKeyEvent& keyCode);
+    virtual int32_t onKeyUp(CKeyEvent& keyCode);
 
     // Whether the frame may route the mouse to this view at `where`.
     virtual bool hitTest(const CPoint& where) const { return size.pointInside(where); }
