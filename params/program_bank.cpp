@@ -55,6 +55,7 @@ void EffectCore::setProgram(int32_t program)
         return;
     currentProgram.store(program, std::memory_order_seq_cst);
     applyCurrentProgram();
+    programLoadCount.fetch_add(1, std::memory_order_relaxed);
 }
 
 void EffectCore::setProgramName(const char* name)

@@ -68,6 +68,9 @@ public:
     // --- Programs
     int32_t getProgram() const;
     void setProgram(int32_t program); // out of range: ignored
+    // How often a program was selected or a state loaded (setChunk selects
+    // the current program again); any thread.
+    uint32_t programLoads() const { return programLoadCount.load(std::memory_order_relaxed); }
     void setProgramName(const char* name);
     void getProgramName(char* name) const;                    // 25 bytes
     bool getProgramNameIndexed(int32_t index, char* name) const; // 25 bytes
@@ -111,6 +114,7 @@ private:
     // The current program's values as the engine plays them.
     WorkingCopy working;
     engine::GateEngine engine;
+    std::atomic<uint32_t> programLoadCount{0};
     std::atomic<int32_t> currentProgram{0};
     // MIDI learn.
     std::atomic<int32_t> armedTarget{-1};

@@ -19,7 +19,7 @@ declare -A allowed=(
   [resources]="resources/"
   [guikit]="guikit/ plugin/vst/ resources/"
   [controls]="controls/ guikit/ plugin/vst/"
-  [editor]="editor/ controls/ guikit/ params/ plugin/vst/ resources/picture_ids.h"
+  [editor]="editor/ controls/ guikit/ params/ plugin/vst/ resources/picture_ids.h engine/playing_step.h"
 )
 
 # The generated version header includes nothing: any folder may use it.
