@@ -12,15 +12,6 @@ namespace tessarel {
 
 using namespace editor;
 
-namespace {
-
-bool isGateOrTie(int32_t index)
-{
-    return index >= kParamFirstGate && index < kNumParams;
-}
-
-} // namespace
-
 // ---- undo -------------------------------------------------------------------
 
 void TessarelEditor::noteWrite(int32_t index, float before)
@@ -252,6 +243,111 @@ bool TessarelEditor::onShortcutKey(const CKeyEvent& key)
     }
 }
 
+// ---- the pattern menu -----------------------------------------------------------
+
+namespace {
+
+// The step rows, where a right press opens the menu.
+constexpr CRect kUpperRows{216, 0, 504, 36};
+constexpr CRect kLowerRows{216, 54, 504, 90};
+
+} // namespace
+
+bool TessarelEditor::onObservedPress(const CPoint& where, CButtonState buttons)
+{
+    if (frame == nullptr || frame->getModalView() != nullptr)
+        return false; // the menu or the about view takes the press
+    if ((buttons & kButtonMask) != kRButton || !(kUpperRows.pointInside(where) || kLowerRows.pointInside(where)))
+        return false;
+    openPatternMenu(where);
+    return true; // the row under it flips nothing
+}
+
+bool TessarelEditor::openPatternMenu(const CPoint& where)
+{
+    if (frame == nullptr || gestureDepth != 0)
+        return false;
+    closePatternMenu();
+    PatternMenuState state;
+    state.linked = owner->getParameter(kParamLink) > 0.5f;
+    state.canUndo = canUndo();
+    state.canRedo = canRedo();
+    MenuList items = patternMenuItems(state);
+    if (menuExtension != nullptr)
+        menuExtension->appendMenuItems(items);
+    patternMenu = new CPopupMenu(CRect(0, 0, kWidth, kHeight), std::move(items), MenuFont{menuFont, 6, 11}, this);
+    if (!patternMenu->open(*frame, where)) {
+        closePatternMenu();
+        return false;
+    }
+    return true;
+}
+
+void TessarelEditor::closePatternMenu()
+{
+    if (patternMenu == nullptr)
+        return;
+    patternMenu->close();
+    delete patternMenu;
+    patternMenu = nullptr;
+}
+
+void TessarelEditor::menuCommand(int32_t command)
+{
+    // The menu closed itself before telling, and is still on the call
+    // stack: it is deleted at the next idle or open.
+    const PatternSpan span = wholePatternSpan();
+    if (command >= kFirstExtensionCommand) {
+        if (menuExtension != nullptr)
+            menuExtension->menuCommand(command);
+    } else if (command > kMenuFirstDensity) {
+        runPatternCommand(PatternCommand::RandomDensity, span, command - kMenuFirstDensity);
+    } else if (command > kMenuFirstEuclid) {
+        runPatternCommand(PatternCommand::EuclideanFill, span, command - kMenuFirstEuclid);
+    } else {
+        switch (command) {
+        case kMenuRotateLeft:
+            runPatternCommand(PatternCommand::RotateLeft, span);
+            break;
+        case kMenuRotateRight:
+            runPatternCommand(PatternCommand::RotateRight, span);
+            break;
+        case kMenuReverse:
+            runPatternCommand(PatternCommand::Reverse, span);
+            break;
+        case kMenuInvertGates:
+            runPatternCommand(PatternCommand::InvertGates, span);
+            break;
+        case kMenuCopyLeftToRight:
+            runPatternCommand(PatternCommand::CopyLeftToRight, span);
+            break;
+        case kMenuCopyRightToLeft:
+            runPatternCommand(PatternCommand::CopyRightToLeft, span);
+            break;
+        case kMenuSwapHalves:
+            runPatternCommand(PatternCommand::SwapHalves, span);
+            break;
+        case kMenuClearTies:
+            runPatternCommand(PatternCommand::ClearTies, span);
+            break;
+        case kMenuUndo:
+            undo();
+            break;
+        case kMenuRedo:
+            redo();
+            break;
+        case kMenuCopyPattern:
+            copyPattern();
+            break;
+        case kMenuPastePattern:
+            pastePattern();
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 // ---- the playing step and the status line's messages ---------------------------
 
 void TessarelEditor::showPlayingStep()
@@ -265,7 +361,7 @@ void TessarelEditor::showPlayingStep()
 
 StepMarks TessarelEditor::getStepMarks() const
 {
-    if (stepRows[0] == nullptr)
+    if (frame == nullptr || stepRows[0] == nullptr)
         return {};
     return {stepRows[0]->getMarkedCell(), stepRows[1]->getMarkedCell()};
 }

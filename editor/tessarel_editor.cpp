@@ -110,6 +110,10 @@ void TessarelEditor::close()
 
 void TessarelEditor::tearDown()
 {
+    closePatternMenu();
+    if (menuFont != nullptr)
+        menuFont->forget();
+    menuFont = nullptr;
     if (frame != nullptr)
         frame->setMouseObserver(nullptr);
     delete hoverObserver;
@@ -118,6 +122,8 @@ void TessarelEditor::tearDown()
     statusText = nullptr;
     delete frame; // deletes every control and ends the window
     frame = nullptr;
+    for (CRadioButtons*& row : stepRows)
+        row = nullptr;
 }
 
 void TessarelEditor::idle()
@@ -125,6 +131,8 @@ void TessarelEditor::idle()
     if (frame == nullptr)
         return;
     startNewHistoryAfterProgramLoad();
+    if (patternMenu != nullptr && !patternMenu->isOpen())
+        closePatternMenu(); // closed by a choice or a press outside it
     showStatusOfHoveredControl();
     if (inIdleStuff)
         return;

@@ -18,6 +18,7 @@
 #include "editor/control_tags.h"
 #include "editor/edit_controller.h"
 #include "editor/pattern_commands.h"
+#include "editor/pattern_menu.h"
 #include "editor/pattern_randomiser.h"
 #include "editor/playing_step_watch.h"
 #include "editor/undo_history.h"
@@ -26,12 +27,24 @@
 #include "guikit/kick_button.h"
 #include "guikit/movie_bitmap.h"
 #include "guikit/movie_button.h"
+#include "guikit/popup_menu.h"
 #include "guikit/splash_screen.h"
 #include "guikit/vertical_switch.h"
 
 namespace tessarel {
 
-class TessarelEditor : public AEffGUIEditor, public CControlListener {
+// Items a later feature adds to the pattern menu, after the pattern
+// commands; not owned by the editor.
+class PatternMenuExtension {
+public:
+    virtual ~PatternMenuExtension() = default;
+    // Appends items and submenus, with commands from
+    // editor::kFirstExtensionCommand (and check marks where they apply).
+    virtual void appendMenuItems(MenuList& menu) = 0;
+    virtual void menuCommand(int32_t command) = 0;
+};
+
+class TessarelEditor : public AEffGUIEditor, public CControlListener, public MenuListener {
 public:
     static constexpr int32_t kWidth = 720;
     static constexpr int32_t kHeight = 90;
@@ -111,6 +124,14 @@ public:
     editor::PatternSpan wholePatternSpan();
     editor::StepPattern currentPattern();
 
+    // The pattern menu: a right press on a step row opens it at the
+    // pointer (and flips nothing). Items as patternMenuItems, then the
+    // extension's.
+    bool openPatternMenu(const CPoint& where);
+    CPopupMenu* getPatternMenu() const { return patternMenu != nullptr && patternMenu->isOpen() ? patternMenu : nullptr; }
+    void menuCommand(int32_t command) override;
+    void setMenuExtension(PatternMenuExtension* extension) { menuExtension = extension; }
+
     // The steady clock, in seconds, the playing-step mark is timed by (tests
     // give their own).
     using Clock = double (*)();
@@ -155,6 +176,8 @@ private:
     void applyPattern(const editor::StepPattern& target);
     void showPlayingStep();
     void showMessage(const char* text);
+    bool onObservedPress(const CPoint& where, CButtonState buttons);
+    void closePatternMenu();
 
     EditController* owner;
     editor::UndoHistory history;
@@ -167,6 +190,9 @@ private:
     // the pointer moves to another control; null: none.
     const char* message = nullptr;
     int32_t messageTag = 0;
+    CPopupMenu* patternMenu = nullptr;
+    CBitmap* menuFont = nullptr;
+    PatternMenuExtension* menuExtension = nullptr;
     bool sizeSwitchPending = false;
 
     CMouseObserver* hoverObserver = nullptr;
