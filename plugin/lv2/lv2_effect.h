@@ -55,7 +55,7 @@ private:
     void finishPendingLearnOff();
     void processTimeline(uint32_t frames);
     void processPiece(uint32_t start, uint32_t frames);
-    void writeNotifications();
+    void writeNotifications(uint32_t frames);
 
     const Urids urids;
     const LV2_Worker_Schedule* const worker;
@@ -86,6 +86,9 @@ private:
     bool learnedPending[kNumParams] = {};
     int32_t learnedCount = 0;
     std::atomic<bool> programNameWanted{false};
+    // The playing step last sent, and the frames run since.
+    uint32_t stepSent = 0;
+    double framesSinceStepSent = 0.0;
 
     // No worker: learn mode off is waiting for a call outside the audio thread.
     std::atomic<bool> learnOffPending{false};

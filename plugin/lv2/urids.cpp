@@ -40,6 +40,7 @@ Urids::Urids(const LV2_URID_Map& map)
     uiOpened = id(kUiOpenedUri);
     programName = id(kProgramNameUri);
     learnedChange = id(kLearnedChangeUri);
+    playingStep = id(kPlayingStepUri);
     index = id(kIndexUri);
     value = id(kValueUri);
     name = id(kNameUri);
