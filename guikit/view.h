@@ -14,6 +14,12 @@
 
 class CFrame;
 
+// A view class for the type query: its name and its base class.
+struct CViewClass {
+    const char* name;
+    const CViewClass* base; // null for CView
+};
+
 class CView {
 public:
     explicit CView(const CRect& size);
@@ -61,10 +67,13 @@ public:
     // Called by the frame when the view is added (and with null on removal).
     virtual void attached(CFrame* parent) { frame = parent; }
 
-    // Class names, for the type query: a view answers true for its own
-    // class and its bases.
-    virtual const char* getClassName() const { return "CView"; }
-    virtual bool isTypeOf(const char* className) const;
+    // The type query: a view answers true for the name of its own class and
+    // of each of its bases. Each class names itself and its base in a
+    // kViewClass of its own and answers it from viewClass().
+    static constexpr CViewClass kViewClass{"CView", nullptr};
+    virtual const CViewClass& viewClass() const { return kViewClass; }
+    const char* getClassName() const { return viewClass().name; }
+    bool isTypeOf(const char* className) const;
     // A detached copy (same size, settings and bitmap), or null for views
     // that cannot be copied.
     virtual CView* newCopy() const { return new CView(*this); }
