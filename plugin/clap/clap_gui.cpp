@@ -7,7 +7,7 @@
 #include "editor/tessarel_editor.h"
 #include "plugin/clap/clap_tessarel.h"
 
-namespace tessarel::clapfmt {
+namespace tessarel::clap {
 
 namespace {
 
@@ -223,4 +223,4 @@ void ClapTessarel::stopGuiPump()
     watchedFd_ = -1;
 }
 
-} // namespace tessarel::clapfmt
+} // namespace tessarel::clap
