@@ -12,7 +12,7 @@ cd "$root"
 
 declare -A allowed=(
   [engine]="engine/"
-  [params]="params/ plugin/core/"
+  [params]="params/ engine/"
   [plugin/core]="plugin/core/ params/ engine/ editor/edit_controller.h"
   [plugin/vst]="plugin/vst/"
   [plugin]="plugin/ editor/"
