@@ -16,7 +16,7 @@ EffectCore::EffectCore(EffectHost& effectHost) : host(effectHost)
 
 EffectCore::~EffectCore() = default;
 
-void EffectCore::StoreLink::parameterStored(int32_t index, float value)
+void EffectCore::StoreLink::parameterChanged(int32_t index, float value)
 {
     if (index == kParamLink)
         core.host.parameterNamesChanged();

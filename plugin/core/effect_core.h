@@ -22,14 +22,6 @@
 
 namespace tessarel {
 
-// Told of every accepted parameter change (value already 0..1), on the thread
-// that made it; stores values only (the editor).
-class ParameterObserver {
-public:
-    virtual ~ParameterObserver() = default;
-    virtual void parameterChanged(int32_t index, float value) = 0;
-};
-
 class EffectCore {
 public:
     // Reads the per-user controller file, loads the factory programs and
@@ -90,7 +82,8 @@ public:
     using UserFileTransfer = tessarel::UserFileTransfer;
     bool transferUserFile(UserFileTransfer direction) noexcept;
 
-    // --- The editor's mirror of the parameters (null: none)
+    // --- The editor's mirror of the parameters (null: none); the observer
+    // (params/program_store.h) stores values only
     void setParameterObserver(ParameterObserver* observer) noexcept;
 
     // --- Read access for tests and tools
@@ -100,10 +93,10 @@ public:
 private:
     // The store's accepted changes: Link renames the steps, the editor
     // mirrors every value.
-    class StoreLink final : public ParameterListener {
+    class StoreLink final : public ParameterObserver {
     public:
         explicit StoreLink(EffectCore& owner) : core(owner) {}
-        void parameterStored(int32_t index, float value) override;
+        void parameterChanged(int32_t index, float value) override;
 
     private:
         EffectCore& core;

@@ -46,6 +46,16 @@ void play(EffectCore& core, Block& block, const HostTime& time = kTime)
     core.process(time, kRate, block.channels, block.channels, static_cast<int32_t>(block.left.size()));
 }
 
+// The next whole block of `core` sounds as that of `reference`, which was
+// spared what `core` went through.
+void expectTheSameNextBlock(EffectCore& core, EffectCore& reference, int frames)
+{
+    Block played(frames), expected(frames);
+    play(core, played);
+    play(reference, expected);
+    EXPECT_TRUE(played == expected);
+}
+
 // A core set up as a host would, program 5 with one edit.
 std::unique_ptr<EffectCore> busyCore(SilentHost& host)
 {
@@ -112,10 +122,7 @@ TEST(EffectCorePolicy, AMissingBufferIsAnEmptyBlock)
         core->process(kTime, kRate, c.in, c.out, 256);
         ASSERT_TRUE(block == untouched);
     }
-    Block played(256), expected(256);
-    play(*core, played);
-    play(*reference, expected);
-    EXPECT_TRUE(played == expected);
+    expectTheSameNextBlock(*core, *reference, 256);
 }
 
 TEST(EffectCorePolicy, AZeroFrameBlockReadsAndWritesNothing)
@@ -129,10 +136,7 @@ TEST(EffectCorePolicy, AZeroFrameBlockReadsAndWritesNothing)
         core->process(kTime, kRate, block.channels, block.channels, frames);
         ASSERT_TRUE(block == untouched) << frames;
     }
-    Block played(64), expected(64);
-    play(*core, played);
-    play(*reference, expected);
-    EXPECT_TRUE(played == expected);
+    expectTheSameNextBlock(*core, *reference, 64);
 }
 
 TEST(EffectCorePolicy, EveryBlockRunsInTheProcessingModeAndGivesTheCallersBack)
@@ -179,11 +183,7 @@ TEST(EffectCorePolicy, ParametersProgramsAndStateWorkBeforeActivation)
     late->resume(kRate);
     late->setProgram(12);
     late->setParameter(tessarel::kParamSwing, 0.3f);
-
-    Block a(1024), b(1024);
-    play(*early, a);
-    play(*late, b);
-    EXPECT_TRUE(a == b);
+    expectTheSameNextBlock(*early, *late, 1024);
 }
 
 } // namespace
