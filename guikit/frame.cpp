@@ -1,7 +1,6 @@
 #include "guikit/frame.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "guikit/gui_editor.h"
 
@@ -415,10 +414,4 @@ void CFrame::DeviceInput::handleMouseUp(const CPoint& where, CButtonState button
 void CFrame::DeviceInput::handleWheel(const CPoint& where, float distance, CButtonState buttons)
 {
     frame.handleWheel(frame.scale.toLogical(where), distance, buttons);
-}
-
-bool CFrame::isTypeOf(const char* className) const
-{
-    return (className != nullptr && std::strcmp(className, "CFrame") == 0) ||
-           CView::isTypeOf(className);
 }

@@ -121,8 +121,8 @@ public:
     // logical points here. Tests may drive it as a window would.
     tessarel::gui::EventSink& getDeviceInput() { return deviceInput; }
 
-    const char* getClassName() const override { return "CFrame"; }
-    bool isTypeOf(const char* className) const override;
+    static constexpr CViewClass kViewClass{"CFrame", &CView::kViewClass};
+    const CViewClass& viewClass() const override { return kViewClass; }
     CView* newCopy() const override { return nullptr; }
 
 private:

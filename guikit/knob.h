@@ -48,8 +48,8 @@ public:
     // minimum, the half next to the end the maximum.
     float valueFromPoint(const CPoint& point) const;
 
-    const char* getClassName() const override { return "CKnob"; }
-    bool isTypeOf(const char* className) const override;
+    static constexpr CViewClass kViewClass{"CKnob", &CControl::kViewClass};
+    const CViewClass& viewClass() const override { return kViewClass; }
     CView* newCopy() const override { return new CKnob(*this); }
 
 protected:

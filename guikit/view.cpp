@@ -83,5 +83,10 @@ void CView::setBackground(CBitmap* bitmap)
 
 bool CView::isTypeOf(const char* className) const
 {
-    return className != nullptr && std::strcmp(className, "CView") == 0;
+    if (className == nullptr)
+        return false;
+    for (const CViewClass* c = &viewClass(); c != nullptr; c = c->base)
+        if (std::strcmp(className, c->name) == 0)
+            return true;
+    return false;
 }
