@@ -1,7 +1,6 @@
 #include "guikit/popup_menu.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "guikit/frame.h"
 
@@ -96,11 +95,6 @@ std::vector<int32_t> codesOf(const std::string& text)
 CPopupMenu::CPopupMenu(const CRect& window, MenuList list, const MenuFont& f, MenuListener* l)
     : CView(window), items(std::move(list)), font(f), listener(l)
 {
-}
-
-bool CPopupMenu::isTypeOf(const char* className) const
-{
-    return (className != nullptr && std::strcmp(className, "CPopupMenu") == 0) || CView::isTypeOf(className);
 }
 
 CPopupMenu::Level CPopupMenu::layOut(const MenuList& list, const CPoint& where) const

@@ -97,8 +97,8 @@ public:
     int32_t onKeyDown(CKeyEvent& key) override;
     int32_t onKeyUp(CKeyEvent& key) override;
 
-    const char* getClassName() const override { return "CPopupMenu"; }
-    bool isTypeOf(const char* className) const override;
+    static constexpr CViewClass kViewClass{"CPopupMenu", &CView::kViewClass};
+    const CViewClass& viewClass() const override { return kViewClass; }
     CView* newCopy() const override { return nullptr; }
 
     // Logical sizes of the menu's parts.

@@ -364,7 +364,7 @@ TEST_F(Commands, CopyInOneInstanceAndPasteInAnother)
     EXPECT_EQ(status(), "PATTERN COPIED");
 
     // A second instance, its window open too.
-    tessarel::Tessarel second(&HostRecord::callback);
+    tessarel::vst2::Tessarel second(&HostRecord::callback);
     AEffect* e = second.getAeffect();
     ASSERT_EQ(e->dispatcher(e, effEditOpen, 0, 0, nullptr, 0.0f), 1);
     auto* secondEditor = dynamic_cast<TessarelEditor*>(second.getEditor());

@@ -41,7 +41,7 @@ protected:
         hostTime.sampleRate = 44100.0;
         hostTime.tempo = 120.0;
         hostTime.flags = kVstPpqPosValid | kVstTempoValid | kVstTransportPlaying;
-        effect = std::make_unique<Tessarel>(&timedHost);
+        effect = std::make_unique<vst2::Tessarel>(&timedHost);
         editor = dynamic_cast<TessarelEditor*>(effect->getEditor());
         ASSERT_NE(editor, nullptr);
         editor->setClock(testClock);
@@ -80,7 +80,7 @@ protected:
     }
     editor::StepMarks marks() const { return editor->getStepMarks(); }
 
-    std::unique_ptr<Tessarel> effect;
+    std::unique_ptr<vst2::Tessarel> effect;
     TessarelEditor* editor = nullptr;
     std::vector<unsigned char> still;
 };
