@@ -29,7 +29,6 @@ protected:
         EditorFixture::SetUp();
         openWindow();
         setPattern({0x0000000Fu, 0x00000003u}, true);
-        editor->undo(); // nothing from here
         clearCalls();
     }
     void setPattern(StepPattern p, bool linked)

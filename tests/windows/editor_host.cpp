@@ -370,7 +370,7 @@ void checkPatternMenuAndKeys(EditorSession& session, TestHost& host)
     session.key(VK_UP);
     session.key(VK_RETURN); // the first item: Rotate left
     check(gatesOf(host) == 0x80000001u, "Return runs Rotate left", gatesOf(host), 0x80000001u);
-    check(session.gestureFor(7) && session.gestureFor(38), "each changed gate reaches the host as an edit");
+    check(session.gestureFor(8) && session.gestureFor(38), "each changed gate (2 and 32) reaches the host as an edit");
 
     session.chord(VK_CONTROL, 'Z');
     check(gatesOf(host) == 0x00000003u, "Ctrl+Z undoes it", gatesOf(host), 0x3);
