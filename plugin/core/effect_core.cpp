@@ -80,10 +80,9 @@ void EffectCore::processBlock(const engine::HostTime& time, double sampleRate, c
                               Sample* const* outputs, int32_t frames) noexcept
 {
     const NoteMode mode = noteModeFromByte(noteMode.load(std::memory_order_acquire));
-    if (patternResetWanted.exchange(false, std::memory_order_acq_rel) || (mode == NoteMode::off) != (playingMode == NoteMode::off))
+    if (patternResetWanted.exchange(false, std::memory_order_acq_rel))
         scheduler.reset();
-    playingMode = mode;
-    if (mode == NoteMode::off) { // exactly as without the choice
+    if (mode == NoteMode::off) { // exactly as without the choice; a restart's offset ends
         scheduler.reset();
         engine.process<Sample>(time, sampleRate, inputs, outputs, frames);
         return;
@@ -114,6 +113,8 @@ void EffectCore::midiMessage(const uint8_t* bytes, int32_t size) noexcept
 void EffectCore::midiEvent(int32_t frame, const uint8_t* bytes, int32_t size) noexcept
 {
     midiMessage(bytes, size);
+    if (patternResetWanted.exchange(false, std::memory_order_acq_rel)) // before the block's first event
+        scheduler.reset();
     scheduler.queue(frame, bytes, size, noteModeFromByte(noteMode.load(std::memory_order_acquire)));
 }
 

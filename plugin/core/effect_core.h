@@ -133,7 +133,6 @@ private:
     std::atomic<uint8_t> noteMode{0};
     std::atomic<uint8_t> quantiseMode{static_cast<uint8_t>(Quantise::bar)};
     std::atomic<bool> patternResetWanted{false}; // set by resume, taken by the audio thread
-    NoteMode playingMode = NoteMode::off;        // the mode the audio thread last ran with
     TimeSignature signature;                     // audio thread
     PatternScheduler scheduler;                  // audio thread
 };

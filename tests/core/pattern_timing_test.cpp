@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "plugin/core/effect_core.h"
 #include "plugin/core/pattern_scheduler.h"
 #include "plugin/core/pattern_timing.h"
 
@@ -203,6 +204,50 @@ TEST(PatternScheduler, ThousandsOfNotesInABlockKeepTheLastSelection)
     }
     EXPECT_EQ(last, 4999 % 60);
     EXPECT_EQ(covered, 512);
+}
+
+} // namespace
+
+namespace {
+
+struct QuietHost : tessarel::EffectHost {
+    void parameterAutomated(int32_t, float) override {}
+    void beginEdit(int32_t) override {}
+    void endEdit(int32_t) override {}
+    void programSelectedByMidi(int32_t frame) override { selectedAt.push_back(frame); }
+    std::vector<int32_t> selectedAt;
+};
+
+TEST(PatternCore, RestartWithAStoppedTransportPutsTheEngineClockAtExactlyZero)
+{
+    for (double stoppedAt : {0.0, 5.25}) {
+        QuietHost host;
+        tessarel::EffectCore core(host);
+        core.setPatternChoice({NoteMode::restart, Quantise::off});
+        core.resume(44100.0);
+        std::vector<float> left(256, 0.25f), right(256, 0.25f);
+        float* io[2] = {left.data(), right.data()};
+        const HostTime stopped{true, 120.0, stoppedAt};
+        for (int i = 0; i < 4; ++i)
+            core.process(stopped, 44100.0, io, io, 256);
+        EXPECT_NE(core.gateEngine().view().clock.stepPosition, 0.0);
+        core.midiEvent(0, kNoteOn100, 3);
+        core.process(stopped, 44100.0, io, io, 0);
+        EXPECT_EQ(core.gateEngine().view().clock.stepPosition, 0.0) << stoppedAt;
+    }
+}
+
+TEST(PatternCore, TheHostHearsOfASelectionAtItsFrame)
+{
+    QuietHost host;
+    tessarel::EffectCore core(host);
+    core.setPatternChoice({NoteMode::program, Quantise::off});
+    std::vector<float> left(256, 0.25f), right(256, 0.25f);
+    float* io[2] = {left.data(), right.data()};
+    core.midiEvent(77, kNoteOn40, 3);
+    core.process({true, 120.0, 0.0}, 44100.0, io, io, 256);
+    EXPECT_EQ(core.getProgram(), 4);
+    EXPECT_EQ(host.selectedAt, std::vector<int32_t>{77});
 }
 
 } // namespace
