@@ -87,6 +87,7 @@ private:
     void beginEdit(int32_t index) override;
     void endEdit(int32_t index) override;
     void parameterNamesChanged() override;
+    void programSelectedByMidi(int32_t frame) override;
 
     // --- EditController: the editor (main thread)
     float getParameter(int32_t index) override;
@@ -107,7 +108,7 @@ private:
     void renderPiece(const clap::Process& process, uint32_t begin, uint32_t end);
     void renderPiece(const clap::Process& process, uint32_t begin, uint32_t end);
     void sendQueuedAutomation(const clap::OutputEvents* out);
-    void pushValue(const clap::OutputEvents* out, int32_t index, float normalised);
+    void pushValue(const clap::OutputEvents* out, int32_t index, float normalised, uint32_t time = 0);
     void pushGesture(const clap::OutputEvents* out, int32_t index, bool begin);
 
     // --- Talking to the host
@@ -149,6 +150,7 @@ private:
     double sampleRate_ = 44100.0;
     TransportAnchor transport_;
     const clap::OutputEvents* out_ = nullptr; // set while process() runs
+    uint32_t pieceStart_ = 0;                 // the frame of the block the core is processing (audio thread)
     std::bitset<kNumParams> midiGestures_;    // parameters a learned controller moved this block
     bool active_ = false;
 

@@ -113,6 +113,11 @@ void EffectCore::midiMessage(const uint8_t* bytes, int32_t size) noexcept
 void EffectCore::midiEvent(int32_t frame, const uint8_t* bytes, int32_t size) noexcept
 {
     midiMessage(bytes, size);
+    queuePatternEvent(frame, bytes, size);
+}
+
+void EffectCore::queuePatternEvent(int32_t frame, const uint8_t* bytes, int32_t size) noexcept
+{
     if (patternResetWanted.exchange(false, std::memory_order_acq_rel)) // before the block's first event
         scheduler.reset();
     scheduler.queue(frame, bytes, size, noteModeFromByte(noteMode.load(std::memory_order_acquire)));

@@ -51,6 +51,9 @@ public:
     // call): midiMessage, and, when the pattern choice gives notes and
     // program changes a meaning, a pattern action. Audio thread.
     void midiEvent(int32_t frame, const uint8_t* bytes, int32_t size) noexcept;
+    // The pattern action alone, for formats that hand controllers to
+    // midiMessage at another time.
+    void queuePatternEvent(int32_t frame, const uint8_t* bytes, int32_t size) noexcept;
     // The host's time signature for the coming blocks, where bars are
     // counted (4/4 until told; a signature out of range counts as 4/4).
     void setTimeSignature(TimeSignature signature) noexcept;
