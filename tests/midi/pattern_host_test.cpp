@@ -11,133 +11,61 @@
 #include <vector>
 
 #include "midi_test_support.h"
-#include "tests/support/pattern_reference.h"
+#include "tests/support/pattern_render.h"
 #include "tests/support/test_host.h"
 
 namespace {
 
 using namespace tessarel::miditest;
-using tessarel::testing::HostStep;
-using tessarel::testing::Notes;
-using tessarel::testing::PatternNote;
-using tessarel::testing::PatternSetup;
-using tessarel::testing::Quantising;
-using tessarel::testing::TestHost;
-
-const char* const kNoteWords[] = {"off", "program", "restart", "both"};
-const char* const kQuantiseWords[] = {"off", "beat", "bar"};
-
-struct Render {
-    std::vector<float> left, right;
-    bool operator==(const Render&) const = default;
-};
-
-float inputSample(int64_t frame, int channel)
-{
-    return static_cast<float>(0.5 * std::sin(0.013 * static_cast<double>(frame) + channel));
-}
+using namespace tessarel::testing;
+using Render = PatternRender;
 
 class PatternHost : public PrivateHome {
 protected:
     void writeChoice(Notes notes, Quantising quantise)
     {
-        const std::string text = std::string("scale=auto\nnotes=") + kNoteWords[static_cast<int>(notes)] +
-                                 "\nquantise=" + kQuantiseWords[static_cast<int>(quantise)] + "\n";
+        const std::string text = "scale=auto\n" + patternChoiceText(notes, quantise);
         writeBytes(folder() / "Tessarel-editor.txt", Bytes(text.begin(), text.end()));
-    }
-
-    std::unique_ptr<TestHost> load(const PatternSetup& s)
-    {
-        auto host = std::make_unique<TestHost>();
-        EXPECT_TRUE(host->loaded());
-        host->timeInfo.sampleRate = s.sampleRate;
-        host->timeInfo.tempo = s.tempo;
-        host->timeInfo.timeSigNumerator = s.barNumerator;
-        host->timeInfo.timeSigDenominator = s.barDenominator;
-        host->timeInfo.flags = kVstPpqPosValid | kVstTempoValid | kVstTimeSigValid |
-                               (s.playing ? kVstTransportPlaying : 0);
-        host->resume(static_cast<float>(s.sampleRate), s.blockSize);
-        return host;
-    }
-
-    // Frames [start, start + frames) of the input through the host.
-    static void play(TestHost& host, Render& out, int64_t start, int32_t frames)
-    {
-        std::vector<float> inL(frames + 1), inR(frames + 1);
-        for (int32_t i = 0; i < frames; ++i) {
-            inL[i] = inputSample(start + i, 0);
-            inR[i] = inputSample(start + i, 1);
-        }
-        float* in[2] = {inL.data(), inR.data()};
-        float* outs[2] = {out.left.data() + start, out.right.data() + start};
-        host.process(in, outs, frames);
     }
 
     // The plug-in with the notes in its event blocks.
     Render withNotes(const PatternSetup& s, const std::vector<PatternNote>& notes)
     {
-        auto host = load(s);
-        Render out{std::vector<float>(static_cast<std::size_t>(s.blocks) * s.blockSize + 1),
-                   std::vector<float>(static_cast<std::size_t>(s.blocks) * s.blockSize + 1)};
+        auto host = loadPatternVst(s);
+        Render out(patternFrames(s));
         for (int32_t b = 0; b < s.blocks; ++b) {
             EventBlock events;
             for (const PatternNote& n : notes)
-                if (n.block == b) {
-                    events.midi(n.bytes[0], n.bytes[1], n.bytes[2]);
-                }
-            VstEvents* list = events.events();
-            int k = 0;
-            for (const PatternNote& n : notes)
                 if (n.block == b)
-                    reinterpret_cast<VstMidiEvent*>(
-                        reinterpret_cast<VstEvent**>(reinterpret_cast<char*>(list) + offsetof(VstEvents, events))[k++])
-                        ->deltaFrames = n.delta;
-            host->dispatch(effProcessEvents, 0, 0, list);
-            host->timeInfo.ppqPos = tessarel::testing::blockPosition(s, b);
-            play(*host, out, static_cast<int64_t>(b) * s.blockSize, s.blockSize);
+                    events.midi(n.bytes[0], n.bytes[1], n.bytes[2]).delta(n.delta);
+            host->dispatch(effProcessEvents, 0, 0, events.events());
+            host->timeInfo.ppqPos = blockPosition(s, b);
+            playPatternVst(*host, out, static_cast<int64_t>(b) * s.blockSize, s.blockSize);
         }
         lastProgram = host->program();
         updateDisplays = host->callsOf(audioMasterUpdateDisplay).size();
         return out;
     }
 
-    // The reference host: the same input, no notes, the contract's steps.
-    Render reference(const PatternSetup& s, const std::vector<HostStep>& steps)
+    Render reference(const PatternSetup& s, const std::vector<PatternNote>& notes)
     {
-        auto host = load(s);
-        Render out{std::vector<float>(static_cast<std::size_t>(s.blocks) * s.blockSize + 1),
-                   std::vector<float>(static_cast<std::size_t>(s.blocks) * s.blockSize + 1)};
-        for (const HostStep& step : steps) {
-            if (step.select) {
-                host->setProgram(step.program);
-                continue;
-            }
-            host->timeInfo.ppqPos = step.ppqPos;
-            play(*host, out, static_cast<int64_t>(step.block) * s.blockSize + step.start, step.frames);
-        }
-        referenceProgram = host->program();
-        return out;
+        return referencePatternRender(s, notes, &referenceProgram);
     }
 
     void expectSameAsReference(const PatternSetup& s, const std::vector<PatternNote>& notes)
     {
         writeChoice(s.notes, s.quantise);
         const Render got = withNotes(s, notes);
-        const Render want = reference(s, tessarel::testing::referenceSteps(s, notes));
-        EXPECT_TRUE(got == want) << "block " << s.blockSize << " notes " << kNoteWords[static_cast<int>(s.notes)]
-                                 << " quantise " << kQuantiseWords[static_cast<int>(s.quantise)] << " playing "
-                                 << s.playing;
+        const Render want = reference(s, notes);
+        EXPECT_TRUE(got == want) << "block " << s.blockSize << " " << patternChoiceText(s.notes, s.quantise)
+                                 << " playing " << s.playing;
         EXPECT_EQ(lastProgram, referenceProgram);
     }
 
-    // Notes at absolute frames, delivered in the blocks they fall in.
-    static std::vector<PatternNote> at(const PatternSetup& s, const std::vector<std::pair<int64_t, std::vector<int>>>& list)
+    static std::vector<PatternNote> at(const PatternSetup& s,
+                                       const std::vector<std::pair<int64_t, std::vector<int>>>& list)
     {
-        std::vector<PatternNote> notes;
-        for (const auto& [frame, b] : list)
-            notes.push_back({static_cast<int32_t>(frame / s.blockSize), static_cast<int32_t>(frame % s.blockSize),
-                             {static_cast<uint8_t>(b[0]), static_cast<uint8_t>(b[1]), static_cast<uint8_t>(b[2])}});
-        return notes;
+        return patternNotesAt(s, list);
     }
 
     int32_t lastProgram = -1;
@@ -145,12 +73,7 @@ protected:
     std::size_t updateDisplays = 0;
 };
 
-// Notes after the first block: program notes, a note outside them, program
-// changes, two notes at one frame.
-const std::vector<std::pair<int64_t, std::vector<int>>> kNotes = {
-    {5000, {0x90, 40, 100}},  {20000, {0x93, 100, 64}}, {33333, {0xC2, 7, 0}},   {50001, {0x90, 50, 1}},
-    {61000, {0x9F, 36, 127}}, {70000, {0x90, 41, 90}},  {70000, {0x90, 42, 90}}, {90000, {0x90, 95, 100}},
-};
+const auto& kNotes = patternTestNotes();
 
 TEST_F(PatternHost, EveryModeAndQuantiseMatchesTheReferenceHostAtSeveralBlockSizes)
 {
@@ -240,7 +163,7 @@ TEST_F(PatternHost, BadInputIsDefined)
         upTo.blocks = 20;
         const std::vector<PatternNote> before(bad.begin(), bad.begin() + 10);
         writeChoice(s.notes, s.quantise);
-        EXPECT_TRUE(withNotes(upTo, before) == reference(upTo, tessarel::testing::referenceSteps(upTo, before)));
+        EXPECT_TRUE(withNotes(upTo, before) == reference(upTo, before));
     }
 }
 
