@@ -41,6 +41,9 @@ public:
     void parameterAutomated(int32_t index, float value) override;
     void beginEdit(int32_t) override {}
     void endEdit(int32_t) override {}
+    // A MIDI note selected a program (audio thread): the UI hears of every
+    // value, as of learned changes.
+    void programSelectedByMidi(int32_t frame) override;
 
     const EffectCore& effect() const { return core; }
 
@@ -54,7 +57,9 @@ private:
     void switchLearnMode(bool on);
     void finishPendingLearnOff();
     void processTimeline(uint32_t frames);
-    void processPiece(uint32_t start, uint32_t frames);
+    // `blockFrames`: the whole block's, for MIDI events at or past its end.
+    void processPiece(uint32_t start, uint32_t frames, uint32_t blockFrames);
+    void queuePatternEvents(uint32_t start, uint32_t frames, uint32_t blockFrames);
     void writeNotifications(uint32_t frames);
 
     const Urids urids;

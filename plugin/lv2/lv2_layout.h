@@ -13,6 +13,9 @@ constexpr const char* kUiUri = "urn:velmora-audio:tessarel#ui";
 // State properties.
 constexpr const char* kBankUri = "urn:velmora-audio:tessarel#bank";       // atom:Chunk, 2880 bytes
 constexpr const char* kProgramUri = "urn:velmora-audio:tessarel#program"; // atom:Int, 0..59
+// The MIDI pattern choice, saved only when it is not the default.
+constexpr const char* kMidiNotesUri = "urn:velmora-audio:tessarel#midiNotes"; // atom:Int, 0..3
+constexpr const char* kQuantiseUri = "urn:velmora-audio:tessarel#quantise";   // atom:Int, 0..2
 
 // Messages between the UI and the DSP (atom:Object types and their keys).
 // UI -> DSP, on the midi_in port:

@@ -17,7 +17,7 @@ TimePosition readTimePosition(const LV2_Atom& object, const Urids& urids)
 {
     // One walk over the properties (hosts send a few, every block).
     double beat = kNotGiven, bar = kNotGiven, barBeat = kNotGiven, beatsPerBar = kNotGiven, beatUnit = kNotGiven;
-    TimePosition position{kNotGiven, kNotGiven, kNotGiven};
+    TimePosition position{kNotGiven, kNotGiven, kNotGiven, kNotGiven, kNotGiven};
     forEachProperty(object, [&](uint32_t key, const LV2_Atom& value) {
         double* field = key == urids.timeBeat             ? &beat
                         : key == urids.timeBeatsPerMinute ? &position.beatsPerMinute
@@ -32,6 +32,8 @@ TimePosition readTimePosition(const LV2_Atom& object, const Urids& urids)
             *field = number;
     });
 
+    position.beatsPerBar = beatsPerBar;
+    position.beatUnit = beatUnit;
     // A beat unit that is not a positive number means quarters.
     if (!(beatUnit > 0.0))
         beatUnit = 4.0;
