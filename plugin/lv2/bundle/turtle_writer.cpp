@@ -155,7 +155,7 @@ void writeManifest(std::ostream& out, const BundleNames& names)
 
 void writePluginDescription(std::ostream& out, const BundleNames& names)
 {
-    const ProgramBank bank = factoryBank();
+    const ProgramBank& bank = factoryBank();
     out << kPrefixes << "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n\n";
 
     out << "<" << kPluginUri << "#in> a pg:StereoGroup, pg:InputGroup ;\n"
@@ -231,7 +231,7 @@ void writePluginDescription(std::ostream& out, const BundleNames& names)
 
 void writePresets(std::ostream& out)
 {
-    const ProgramBank bank = factoryBank();
+    const ProgramBank& bank = factoryBank();
     out << kPrefixes;
     for (int program = 0; program < kNumPrograms; ++program) {
         const GateProgram& record = bank.programs[program];
