@@ -16,6 +16,7 @@ declare -A allowed=(
   [plugin]="plugin/ params/ engine/ editor/"
   [plugin/lv2]="plugin/lv2/ plugin/core/ params/ engine/ editor/ controls/ guikit/ plugin/vst/"
   [plugin/clap]="plugin/clap/ plugin/core/ params/ engine/ editor/ controls/ guikit/ plugin/vst/"
+  [plugin/vst3]="plugin/vst3/ plugin/core/ params/ engine/ editor/"
   [resources]="resources/"
   [guikit]="guikit/ plugin/vst/ resources/"
   [controls]="controls/ guikit/ plugin/vst/"
