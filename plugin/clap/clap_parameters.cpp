@@ -4,7 +4,7 @@
 
 #include "params/parameter_table.h"
 
-namespace tessarel::clapfmt {
+namespace tessarel::clap {
 
 namespace {
 
@@ -41,4 +41,4 @@ void fillParamInfo(int32_t index, const char* currentName, float defaultNormalis
     info.defaultValue = plainValueOf(index, defaultNormalised);
 }
 
-} // namespace tessarel::clapfmt
+} // namespace tessarel::clap

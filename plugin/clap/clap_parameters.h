@@ -9,11 +9,11 @@
 #include "plugin/clap/clap_extensions.h"
 #include "plugin/core/plain_values.h" // paramRange, normalisedOf
 
-namespace tessarel::clapfmt {
+namespace tessarel::clap {
 
 // Fills a CLAP parameter description; `currentName` is the name the effect
 // gives it now (gate and tie names follow Link). `defaultNormalised` is
 // program 0's value.
 void fillParamInfo(int32_t index, const char* currentName, float defaultNormalised, clap::ParamInfo& info);
 
-} // namespace tessarel::clapfmt
+} // namespace tessarel::clap

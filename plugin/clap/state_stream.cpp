@@ -1,6 +1,6 @@
 #include "plugin/clap/state_stream.h"
 
-namespace tessarel::clapfmt {
+namespace tessarel::clap {
 
 bool writeAll(const clap::OutputStream& stream, const void* data, std::size_t size)
 {
@@ -32,4 +32,4 @@ bool readAll(const clap::InputStream& stream, void* data, std::size_t size)
     return true;
 }
 
-} // namespace tessarel::clapfmt
+} // namespace tessarel::clap

@@ -6,7 +6,7 @@
 #include "plugin/clap/clap_extensions.h"
 #include "plugin/core/state_image.h"
 
-namespace tessarel::clapfmt {
+namespace tessarel::clap {
 
 // Stream transfer in whatever pieces the host's stream takes or gives.
 // write: false on a stream error or a stream that takes nothing.
@@ -14,4 +14,4 @@ bool writeAll(const clap::OutputStream& stream, const void* data, std::size_t si
 // read: exactly `size` bytes; false when the stream ends early or fails.
 bool readAll(const clap::InputStream& stream, void* data, std::size_t size);
 
-} // namespace tessarel::clapfmt
+} // namespace tessarel::clap

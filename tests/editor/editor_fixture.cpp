@@ -73,7 +73,7 @@ std::filesystem::path PrivateConfigFolder::userFile()
 void EditorFixture::SetUp()
 {
     clearCalls();
-    effect = std::make_unique<tessarel::Tessarel>(&HostRecord::callback);
+    effect = std::make_unique<tessarel::vst2::Tessarel>(&HostRecord::callback);
     editor = dynamic_cast<tessarel::TessarelEditor*>(effect->getEditor());
     ASSERT_NE(editor, nullptr);
 }

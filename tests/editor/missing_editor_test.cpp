@@ -26,7 +26,7 @@ TEST(MissingEditor, EffectWorksWithoutAWindow)
     setenv("XDG_CONFIG_HOME", "/nonexistent/tessarel-test", 1);
 #endif
     failNextNothrowAllocation = true;
-    auto effect = std::make_unique<tessarel::Tessarel>(quietHost);
+    auto effect = std::make_unique<tessarel::vst2::Tessarel>(quietHost);
     ASSERT_FALSE(failNextNothrowAllocation.load()) << "the effect made no nothrow allocation";
     EXPECT_EQ(effect->getEditor(), nullptr);
     AEffect* e = effect->getAeffect();

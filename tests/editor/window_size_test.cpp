@@ -75,7 +75,7 @@ protected:
     }
     void makeEffect()
     {
-        effect = std::make_unique<tessarel::Tessarel>(&host);
+        effect = std::make_unique<tessarel::vst2::Tessarel>(&host);
         editor = dynamic_cast<tessarel::TessarelEditor*>(effect->getEditor());
         ASSERT_NE(editor, nullptr);
     }
@@ -116,7 +116,7 @@ protected:
     }
 
     std::filesystem::path folder;
-    std::unique_ptr<tessarel::Tessarel> effect;
+    std::unique_ptr<tessarel::vst2::Tessarel> effect;
     tessarel::TessarelEditor* editor = nullptr;
 };
 
