@@ -18,7 +18,8 @@ tresult MemoryStream::read(void* buffer, int32_t numBytes, int32_t* numBytesRead
         return kResultFalse;
     std::size_t n = std::min({static_cast<std::size_t>(numBytes), piece, data.size() - std::min(position, data.size())});
     n = std::min(n, failAfter - position);
-    std::memcpy(buffer, data.data() + position, n);
+    if (n > 0)
+        std::memcpy(buffer, data.data() + position, n);
     position += n;
     if (numBytesRead != nullptr)
         *numBytesRead = static_cast<int32_t>(n);
