@@ -88,6 +88,7 @@ TEST(EffectCorePolicy, NoCallThrowsAfterConstruction)
     static_assert(noexcept(core->setLearnMode(false)) && noexcept(core->setLearnTarget(0)) &&
                   noexcept(core->transferUserFile(EffectCore::UserFileTransfer::write)));
 
+#if !defined(_WIN32)
     // The per-user folder's place taken by a file: no folder can be made.
     const char* config = std::getenv("XDG_CONFIG_HOME");
     ASSERT_NE(config, nullptr) << "the tests run with a private XDG_CONFIG_HOME";
@@ -101,6 +102,7 @@ TEST(EffectCorePolicy, NoCallThrowsAfterConstruction)
     blocked.setLearnMode(true);
     blocked.setLearnMode(false); // writes, fails, says nothing
     std::filesystem::remove(home / "Tessarel");
+#endif
 }
 
 TEST(EffectCorePolicy, AMissingBufferIsAnEmptyBlock)

@@ -19,6 +19,7 @@
 #include "editor/tessarel_editor.h"
 #include "guikit/testing.h"
 #include "plugin/tessarel.h"
+#include "tests/support/user_folders.h"
 
 namespace {
 
@@ -60,8 +61,7 @@ protected:
         folder = std::filesystem::temp_directory_path() / ("tessarel-size-" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder / "config");
-        setenv("HOME", folder.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+        tessarel::testing::setUserFolders(folder, folder / "config");
         setenv("DISPLAY", "", 1); // no desktop scale
         unsetenv("GDK_SCALE");
         calls.clear();
