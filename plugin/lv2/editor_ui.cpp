@@ -1,5 +1,7 @@
 #include "plugin/lv2/editor_ui.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "editor/tessarel_editor.h"
@@ -93,9 +95,11 @@ void EditorUi::receiveMessage(const LV2_Atom& atom)
         // when the UI writes the port.
         double index = -1.0;
         double value = 0.0;
+        // What reaches the host is what the effect would take: a value that
+        // is no number is dropped, a fraction outside 0...1 is clamped.
         if (numberValue(objectProperty(atom, urids.index), urids, index) && index >= 0.0 && index < static_cast<double>(kNumParams) &&
-            numberValue(objectProperty(atom, urids.value), urids, value))
-            setParameterAutomated(static_cast<int32_t>(index), static_cast<float>(value));
+            numberValue(objectProperty(atom, urids.value), urids, value) && std::isfinite(value))
+            setParameterAutomated(static_cast<int32_t>(index), static_cast<float>(std::clamp(value, 0.0, 1.0)));
     } else if (type == urids.programName) {
         const LV2_Atom* name = objectProperty(atom, urids.name);
         if (name != nullptr && name->type == urids.atomString) {

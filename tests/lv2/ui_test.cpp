@@ -8,7 +8,9 @@
 
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <functional>
 #include <memory>
 #include <string>
@@ -310,6 +312,36 @@ TEST_F(Lv2Ui, LearnedChangesFromTheDspAreWrittenToTheirPorts)
     ui.message({1, 2, 3});
     ui.message(objectAtom("urn:example:other", {{kIndexUri, 1}}));
     EXPECT_EQ(ui.writes.size(), 1u);
+}
+
+TEST_F(Lv2Ui, HostileLearnedChangesAreDroppedOrClampedBeforeTheHostSeesThem)
+{
+    HostedUi ui(x, 0);
+    ASSERT_TRUE(ui.open());
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float sent;
+        bool written;
+        float port; // what the fraction's port gets
+    };
+    const Case cases[] = {{std::nanf(""), false, 0.0f}, {inf, false, 0.0f}, {-inf, false, 0.0f},
+                          {1e30f, true, 1.0f},          {-3.0f, true, 0.0f}, {1.5f, true, 1.0f},
+                          {0.25f, true, 0.25f}};
+    for (int32_t index : {kParamMix, kParamSwing, kParamAdjust}) {
+        for (const Case& c : cases) {
+            ui.writes.clear();
+            ui.message(objectAtom(kLearnedChangeUri, {{kIndexUri, index}}, {{kValueUri, c.sent}}));
+            ASSERT_EQ(ui.writes.size(), c.written ? 1u : 0u) << "parameter " << index << ", value " << c.sent;
+            if (c.written) {
+                EXPECT_EQ(ui.writes[0].port, portOfParameter(index));
+                EXPECT_EQ(ui.writes[0].value(), c.port) << "parameter " << index << ", value " << c.sent;
+            }
+        }
+    }
+    // A choice gets no value that is no number either.
+    ui.writes.clear();
+    ui.message(objectAtom(kLearnedChangeUri, {{kIndexUri, kParamRate}}, {{kValueUri, std::nanf("")}}));
+    EXPECT_TRUE(ui.writes.empty());
 }
 
 TEST_F(Lv2Ui, ShowsTheSamePixelsAsTheVst2Editor)
