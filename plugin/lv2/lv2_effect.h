@@ -56,6 +56,7 @@ private:
     void processTimeline(uint32_t frames);
     void processPiece(uint32_t start, uint32_t frames);
     void writeNotifications(uint32_t frames);
+    void notePortChange(int32_t index, float portValue);
 
     const Urids urids;
     const LV2_Worker_Schedule* const worker;
@@ -86,6 +87,9 @@ private:
     bool learnedPending[kNumParams] = {};
     int32_t learnedCount = 0;
     std::atomic<bool> programNameWanted{false};
+    float portChangeValue[kNumParams] = {}; // control ports changed since last told
+    bool portChangePending[kNumParams] = {};
+    int32_t portChangeCount = 0;
     // The playing step last sent, and the frames run since.
     uint32_t stepSent = 0;
     double framesSinceStepSent = 0.0;
