@@ -429,8 +429,9 @@ TEST_F(Lv2Ui, PlayingStepMessagesMarkTheStepUntilTheyStop)
     for (int y = 0; y < kHeight; ++y)
         for (int i = 0; i < kWidth; ++i) {
             const bool inCell = y >= 18 && y < 36 && i >= 216 + 5 * 18 && i < 216 + 6 * 18;
-            if (!inCell)
+            if (!inCell) {
                 ASSERT_EQ(marked[y * kWidth + i], still[y * kWidth + i]) << i << "," << y;
+            }
         }
     // No more messages: gone a quarter second later, the picture as before.
     EXPECT_TRUE(idleUntil([&] { ui.idle(); }, [&] { return pixelsOf(x, ui.window) == still; }));
