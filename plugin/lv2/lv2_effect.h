@@ -61,6 +61,7 @@ private:
     void processPiece(uint32_t start, uint32_t frames, uint32_t blockFrames);
     void queuePatternEvents(uint32_t start, uint32_t frames, uint32_t blockFrames);
     void writeNotifications(uint32_t frames);
+    void notePortChange(int32_t index, float portValue);
 
     const Urids urids;
     const LV2_Worker_Schedule* const worker;
@@ -91,6 +92,9 @@ private:
     bool learnedPending[kNumParams] = {};
     int32_t learnedCount = 0;
     std::atomic<bool> programNameWanted{false};
+    float portChangeValue[kNumParams] = {}; // control ports changed since last told
+    bool portChangePending[kNumParams] = {};
+    int32_t portChangeCount = 0;
     // The playing step last sent, and the frames run since.
     uint32_t stepSent = 0;
     double framesSinceStepSent = 0.0;

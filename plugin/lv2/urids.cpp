@@ -42,6 +42,7 @@ Urids::Urids(const LV2_URID_Map& map)
     uiOpened = id(kUiOpenedUri);
     programName = id(kProgramNameUri);
     learnedChange = id(kLearnedChangeUri);
+    portChange = id(kPortChangeUri);
     playingStep = id(kPlayingStepUri);
     index = id(kIndexUri);
     value = id(kValueUri);

@@ -295,4 +295,32 @@ TEST(Pictures, PlayingStepMarkIsARingTheCellShowsThrough)
     }
 }
 
+// The menu's letters: 16 cells of 6 x 11 to a row, seven rows per state
+// (normal, highlighted, disabled) on a clear ground; each state draws its
+// letters in its own ink.
+TEST(Pictures, MenuFontHasThreeInksOnAClearGround)
+{
+    for (const Scale scale : kScales) {
+        SCOPED_TRACE(::testing::Message() << "scale " << scale.factor());
+        int files = 0;
+        const Image font = loadPicture(kPictureMenuFont, scale, &files);
+        ASSERT_EQ(font.width, scale.px(96));
+        ASSERT_EQ(font.height, scale.px(231));
+        EXPECT_EQ(files, 1);
+        EXPECT_EQ(font.at(0, 0).a, 0) << "the space's cell is clear";
+        // The brightest pixel of the 'M' cell (code 77) in each state.
+        const int k = 77 - 32;
+        int ink[3] = {};
+        for (int state = 0; state < 3; ++state)
+            for (int y = scale.px((state * 7 + k / 16) * 11); y < scale.px((state * 7 + k / 16) * 11 + 11); ++y)
+                for (int x = scale.px((k % 16) * 6); x < scale.px((k % 16) * 6 + 6); ++x)
+                    if (font.at(x, y).a == 255)
+                        ink[state] = std::max(ink[state], font.at(x, y).r + font.at(x, y).g + font.at(x, y).b);
+        EXPECT_GT(ink[0], 500) << "light letters";
+        EXPECT_LT(ink[1], 100) << "dark letters on the amber bar";
+        EXPECT_GT(ink[2], 200);
+        EXPECT_LT(ink[2], ink[0]) << "disabled letters are dimmer";
+    }
+}
+
 } // namespace
