@@ -129,6 +129,8 @@ private:
     void beginEdit(int32_t index) override;
     void endEdit(int32_t index) override;
     void parameterNamesChanged() override;
+    // A MIDI note selected a program: its values go out as output points.
+    void programSelectedByMidi(int32_t frame) override;
 
     // --- EditController: the editor (user-interface thread)
     float getParameter(int32_t index) override;
@@ -145,6 +147,9 @@ private:
     void readTransport(const ProcessContext* context);
     void sendControllerMessages(IParameterChanges* changes);
     void applyPoint(ParamID id, ParamValue value);
+    // The block's notes and mapped program changes in frames [begin, end)
+    // to the core's pattern actions, before the core runs those frames.
+    void queuePatternEvents(const ProcessData& data, int32_t begin, int32_t end);
     template <typename Sample>
     void renderPiece(const ProcessData& data, int32_t begin, int32_t end);
     void renderPiece(const ProcessData& data, int32_t begin, int32_t end);
@@ -192,6 +197,7 @@ private:
     TransportAnchor transport_;  // the last transport the host gave
     bool timeGiven_ = false;     // this block came with a process context
     IParameterChanges* output_ = nullptr; // set while process() runs
+    int32_t pieceStart_ = 0;              // the frame the core is processing from (audio thread)
 
     // The editor: made on the first view, it lives as long as the
     // component, so a change arriving on the audio thread never meets a
