@@ -27,6 +27,11 @@ TessarelEditor::TessarelEditor(EditController& controllerToUse, AudioEffect* vst
 {
     rect = CRect(0, 0, kWidth, kHeight);
     setUserScale(readEditorSettings().scale);
+    // The MIDI pattern choice, where the format's editor reaches it.
+    if (owner->patternChoice()) {
+        midiPatternMenu = std::make_unique<MidiPatternMenu>(*owner, [this](const char* text) { showMessage(text); });
+        menuExtension = midiPatternMenu.get();
+    }
 }
 
 TessarelEditor::~TessarelEditor()
@@ -175,6 +180,8 @@ void TessarelEditor::showStatusOfHoveredControl()
         return;
     const int32_t tag = hoverObserver->getLastTag();
     if (message != nullptr) {
+        if (messageTag == kMessageTagAfterMenu)
+            messageTag = tag; // the control under the pointer once the menu has closed
         if (tag == messageTag) {
             statusDisplay->setText(message);
             return;

@@ -139,6 +139,8 @@ private:
     void setLearnTarget(int32_t index) override;
     void setLearnMode(bool on) override;
     void getProgramName(char* name) override;
+    std::optional<PatternChoice> patternChoice() override { return core_.patternChoice(); }
+    void setPatternChoice(PatternChoice choice) override { core_.setPatternChoice(choice); }
 
     // --- ParameterObserver: mirrors every accepted change into the editor
     void parameterChanged(int32_t index, float value) override;
