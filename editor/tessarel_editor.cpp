@@ -27,11 +27,10 @@ TessarelEditor::TessarelEditor(EditController& controllerToUse, AudioEffect* vst
 {
     rect = CRect(0, 0, kWidth, kHeight);
     setUserScale(readEditorSettings().scale);
-    // The MIDI pattern choice, where the format's editor reaches it.
-    if (owner->patternChoice()) {
-        midiPatternMenu = std::make_unique<MidiPatternMenu>(*owner, [this](const char* text) { showMessage(text); });
-        menuExtension = midiPatternMenu.get();
-    }
+    // The MIDI pattern choice: its items show where the format's editor
+    // reaches the effect's choice (the LV2 UI once the DSP told it).
+    midiPatternMenu = std::make_unique<MidiPatternMenu>(*owner, [this](const char* text) { showMessage(text); });
+    menuExtension = midiPatternMenu.get();
 }
 
 TessarelEditor::~TessarelEditor()

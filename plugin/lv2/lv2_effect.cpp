@@ -162,6 +162,15 @@ void Lv2Effect::handleMessage(const LV2_Atom& object, uint32_t type)
         switchLearnMode(on != 0.0);
     } else if (type == urids.uiOpened) {
         programNameWanted.store(true, std::memory_order_relaxed);
+        patternChoiceWanted.store(true, std::memory_order_relaxed);
+    } else if (type == urids.patternChoice) {
+        double quantise = -1.0;
+        if (hasIndex && index >= 0.0 && index < kNumNoteModes &&
+            numberValue(objectProperty(object, urids.value), urids, quantise) && quantise >= 0.0 &&
+            quantise < kNumQuantiseModes)
+            core.setPatternChoice({static_cast<NoteMode>(static_cast<int>(index)),
+                                   static_cast<Quantise>(static_cast<int>(quantise))});
+        patternChoiceWanted.store(true, std::memory_order_relaxed); // what the effect has now
     }
 }
 
@@ -342,6 +351,17 @@ void Lv2Effect::writeNotifications(uint32_t frames)
         if (written)
             programNameWanted.store(false, std::memory_order_relaxed);
     }
+    if (patternChoiceWanted.load(std::memory_order_relaxed)) {
+        const PatternChoice choice = core.patternChoice();
+        const bool written = message(urids.patternChoice, [&] {
+            return lv2_atom_forge_key(&forge, urids.index) != 0 &&
+                   lv2_atom_forge_int(&forge, static_cast<int32_t>(choice.notes)) != 0 &&
+                   lv2_atom_forge_key(&forge, urids.value) != 0 &&
+                   lv2_atom_forge_int(&forge, static_cast<int32_t>(choice.quantise)) != 0;
+        });
+        if (written)
+            patternChoiceWanted.store(false, std::memory_order_relaxed);
+    }
     // The step without the block count: a change of step, or a tenth of a
     // second of audio, sends it again.
     const uint32_t step = core.gateEngine().playingStep().word & 0xFFu;
@@ -449,6 +469,7 @@ LV2_State_Status Lv2Effect::restore(LV2_State_Retrieve_Function retrieve, LV2_St
     // two it restores first: the next run applies every port again.
     reapplyControls.store(true, std::memory_order_release);
     programNameWanted.store(true, std::memory_order_relaxed);
+    patternChoiceWanted.store(true, std::memory_order_relaxed);
     return LV2_STATE_SUCCESS;
 }
 

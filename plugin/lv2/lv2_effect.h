@@ -92,6 +92,7 @@ private:
     bool learnedPending[kNumParams] = {};
     int32_t learnedCount = 0;
     std::atomic<bool> programNameWanted{false};
+    std::atomic<bool> patternChoiceWanted{false}; // the UI is to hear the MIDI pattern choice
     float portChangeValue[kNumParams] = {}; // control ports changed since last told
     bool portChangePending[kNumParams] = {};
     int32_t portChangeCount = 0;

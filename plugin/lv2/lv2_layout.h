@@ -23,6 +23,10 @@ constexpr const char* kLearnModeUri = "urn:velmora-audio:tessarel#LearnMode";   
 constexpr const char* kLearnTargetUri = "urn:velmora-audio:tessarel#LearnTarget";   // index: Int
 constexpr const char* kQuietChangeUri = "urn:velmora-audio:tessarel#QuietChange";   // index, value: Float
 constexpr const char* kUiOpenedUri = "urn:velmora-audio:tessarel#UiOpened";
+// Both ways (the UI's choice; the DSP's choice when the UI opens, after a
+// state and after a choice): index: Int, the MIDI notes mode 0..3; value:
+// Int, the quantise mode 0..2.
+constexpr const char* kPatternChoiceUri = "urn:velmora-audio:tessarel#PatternChoice";
 // DSP -> UI, on the notify port:
 constexpr const char* kProgramNameUri = "urn:velmora-audio:tessarel#ProgramName";   // name: String
 constexpr const char* kLearnedChangeUri = "urn:velmora-audio:tessarel#LearnedChange"; // index, value: Float

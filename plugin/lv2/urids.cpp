@@ -36,6 +36,7 @@ Urids::Urids(const LV2_URID_Map& map)
     program = id(kProgramUri);
     midiNotes = id(kMidiNotesUri);
     quantise = id(kQuantiseUri);
+    patternChoice = id(kPatternChoiceUri);
     learnMode = id(kLearnModeUri);
     learnTarget = id(kLearnTargetUri);
     quietChange = id(kQuietChangeUri);

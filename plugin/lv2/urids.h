@@ -12,7 +12,7 @@ struct Urids {
         timeSpeed;
     LV2_URID bank, program, midiNotes, quantise;
     LV2_URID learnMode, learnTarget, quietChange, uiOpened, programName, learnedChange, portChange,
-        playingStep;
+        playingStep, patternChoice;
     LV2_URID index, value, name;
 
     explicit Urids(const LV2_URID_Map& map);

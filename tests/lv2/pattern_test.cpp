@@ -125,3 +125,47 @@ TEST(Lv2Pattern, StateCarriesTheChoiceAndOlderStatesLoadWithOff)
 }
 
 } // namespace
+
+namespace {
+
+// The choice the DSP last told the UI, or {-1, -1}.
+std::pair<int, int> toldChoice(const Instance& instance)
+{
+    std::pair<int, int> told{-1, -1};
+    for (const Event& e : instance.notifications()) {
+        const auto* object = reinterpret_cast<const LV2_Atom_Object*>(e.atom.data());
+        if (object->body.otype != urids().map(lv2::kPatternChoiceUri))
+            continue;
+        const LV2_Atom* index = nullptr;
+        const LV2_Atom* value = nullptr;
+        lv2_atom_object_get(object, urids().map(lv2::kIndexUri), &index, urids().map(lv2::kValueUri), &value, 0);
+        if (index != nullptr && value != nullptr)
+            told = {reinterpret_cast<const LV2_Atom_Int*>(index)->body, reinterpret_cast<const LV2_Atom_Int*>(value)->body};
+    }
+    return told;
+}
+
+TEST(Lv2Pattern, TheUiSetsTheChoiceAndHearsItBack)
+{
+    writeChoice(Notes::restart, Quantising::beat);
+    Instance instance;
+    const float silence[64] = {};
+    float out[2][64];
+    const float* in[2] = {silence, silence};
+    float* o[2] = {out[0], out[1]};
+    instance.addAtom(lv2::kPortMidiIn, 0, objectAtom(lv2::kUiOpenedUri, {}));
+    instance.run(in, o, 64);
+    EXPECT_EQ(toldChoice(instance), (std::pair<int, int>{2, 1}));
+
+    instance.addAtom(lv2::kPortMidiIn, 0, objectAtom(lv2::kPatternChoiceUri, {{lv2::kIndexUri, 1}, {lv2::kValueUri, 0}}));
+    instance.run(in, o, 64);
+    EXPECT_EQ(toldChoice(instance), (std::pair<int, int>{1, 0}));
+    // Out of range: refused, and the UI hears what the effect kept.
+    instance.addAtom(lv2::kPortMidiIn, 0, objectAtom(lv2::kPatternChoiceUri, {{lv2::kIndexUri, 4}, {lv2::kValueUri, 0}}));
+    instance.run(in, o, 64);
+    EXPECT_EQ(toldChoice(instance), (std::pair<int, int>{1, 0}));
+    instance.run(in, o, 64);
+    EXPECT_EQ(toldChoice(instance), (std::pair<int, int>{-1, -1})); // told once
+}
+
+} // namespace
