@@ -6,7 +6,8 @@
 #    machine's own third-party plug-ins skip, those are x86-64);
 #  - the 60 factory programs rendered by both builds from one input, 32- and
 #    64-bit processing in three host set-ups, compared bit for bit with the
-#    x86-64 build's renders, and the program and parameter lists alike.
+#    x86-64 build's renders, the program and parameter lists and the LV2
+#    bundle's Turtle files alike.
 # No benchmark runs: speed under emulation says nothing about a board.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -23,8 +24,15 @@ trap 'rm -rf "$work"' EXIT
 
 TESSAREL_JOBS=$jobs scripts/build-arm64.sh >"$work/build.log" 2>&1 || { tail -n 60 "$work/build.log"; fail "the aarch64 build failed"; }
 arm=$root/build-arm64
-file -b "$arm/Tessarel.so" | grep -q 'ARM aarch64' || fail "build-arm64/Tessarel.so is not an aarch64 library"
-note "built: $(cd "$arm" && ls -d Tessarel.* tessarel-render tessarel-shot | tr '\n' ' ')($(($(date +%s) - start)) s)"
+# Every format the tree builds, each module for aarch64; the VST3 bundle's
+# module in the folder named after the target processor.
+modules=(Tessarel.so Tessarel.lv2/Tessarel.so Tessarel.lv2/Tessarel_ui.so Tessarel.clap tessarel-render tessarel-shot)
+[ ! -d plugin/vst3 ] || modules+=(Tessarel.vst3/Contents/aarch64-linux/Tessarel.so)
+for m in "${modules[@]}"; do
+  [ -f "$arm/$m" ] || fail "build-arm64 has no $m"
+  file -b "$arm/$m" | grep -q 'ARM aarch64' || fail "build-arm64/$m is not for aarch64: $(file -b "$arm/$m")"
+done
+note "built for aarch64: ${modules[*]} ($(($(date +%s) - start)) s)"
 
 # --- The tests under emulation -----------------------------------------------
 # ConcurrentWrites races two writer threads through the parameter table; under
@@ -41,7 +49,7 @@ echo "$summary"
 
 # --- Renders: bit-identical to x86-64 --------------------------------------
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$root/build" -j "$jobs" --target Tessarel tessarel-render >/dev/null
+cmake --build "$root/build" -j "$jobs" --target Tessarel tessarel-render tessarel_lv2_bundle >/dev/null
 emulator=(qemu-aarch64 -L "$arm/sysroot")
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 mkdir -p "$XDG_CONFIG_HOME"
@@ -68,5 +76,8 @@ renders aarch64 "${emulator[@]}" "$arm/tessarel-render" >"$work/aarch64.txt" || 
 wait "$x86" || fail "a render of the x86-64 build failed"
 [ "$(grep -c '^[0-9]* [0-9a-f]\{16\} ' "$work/x86_64.txt")" = 60 ] || fail "the x86-64 build did not render 60 programs"
 diff "$work/x86_64.txt" "$work/aarch64.txt" >"$work/renders.diff" || { head -n 20 "$work/renders.diff"; fail "aarch64 renders differ from x86-64's"; }
+for ttl in "$arm"/Tessarel.lv2/*.ttl; do
+  cmp -s "$ttl" "build/Tessarel.lv2/$(basename "$ttl")" || fail "the aarch64 build's $(basename "$ttl") differs from x86-64's"
+done
 note "renders: 60 programs x 3 set-ups (32- and 64-bit), lists of programs and parameters: aarch64 = x86-64 bit for bit ($(($(date +%s) - renders_start)) s)"
 note "the whole suite took $(($(date +%s) - start)) s"
