@@ -49,7 +49,7 @@ echo "$summary"
 
 # --- Renders: bit-identical to x86-64 --------------------------------------
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$root/build" -j "$jobs" --target Tessarel tessarel-render tessarel_lv2_bundle >/dev/null
+cmake --build "$root/build" -j "$jobs" --target tessarel_vst2_module tessarel-render tessarel_lv2_bundle >/dev/null
 emulator=(qemu-aarch64 -L "$arm/sysroot")
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 mkdir -p "$XDG_CONFIG_HOME"
