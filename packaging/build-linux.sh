@@ -4,7 +4,7 @@
 # 2.31 and run on Debian 11, Ubuntu 20.04 and every later system.
 # Usage: packaging/build-linux.sh OUT   (needs root; scripts/package.sh runs it)
 # OUT receives, as far as the tree builds them: Tessarel.so, Tessarel.lv2/,
-# Tessarel.clap, tessarel-render (all stripped), version (the project
+# Tessarel.clap, Tessarel.vst3/, tessarel-render (all stripped), version (the project
 # version) and depends (dpkg-shlibdeps' Depends for all of them, worked out
 # against Debian 11's libraries).
 set -euo pipefail
@@ -56,6 +56,7 @@ log "building in the Debian 11 root ($jobs jobs)"
   mv $o/tessarel-version.txt $o/version
   [ -d $b/Tessarel.lv2 ] && cp -r $b/Tessarel.lv2 $o/
   [ -f $b/Tessarel.clap ] && cp $b/Tessarel.clap $o/
+  [ -d $b/Tessarel.vst3 ] && cp -r $b/Tessarel.vst3 $o/
   elves=$(find $o -type f -exec sh -c "head -c4 \"\$1\" | grep -q ELF" _ {} \; -print)
   for f in $elves; do
     case $f in
