@@ -1,0 +1,31 @@
+-- A session with one audio track: a sine generator, then Tessarel (VST3)
+-- with the factory program "Vanilla-1" and one step changed by hand (gate 5
+-- on), and a range of 4 s. Usage: ardour7-lua make_session.lua (SESSION_DIR
+-- in the environment)
+local folder = os.getenv("SESSION_DIR")
+assert(AudioEngine:set_backend("None (Dummy)", "", ""), "no Dummy backend")
+local s = create_session(folder, "gate", 48000)
+assert(s, "could not create the session")
+local track = s:new_audio_track(2, 2, nil, 1, "Gate Track", ARDOUR.PresentationInfo.max_order,
+                                ARDOUR.TrackMode.Normal, true):front()
+assert(track, "no track")
+local sine = ARDOUR.LuaAPI.new_luaproc(s, "SinGen")
+assert(not sine:isnil(), "no sine generator")
+track:add_processor_by_index(sine, 0, nil, true)
+local gate = ARDOUR.LuaAPI.new_plugin(s, "Tessarel", ARDOUR.PluginType.VST3, "")
+assert(not gate:isnil(), "Ardour does not find Tessarel")
+track:add_processor_by_index(gate, 1, nil, true)
+local plugin = gate:to_insert():plugin(0)
+local preset = plugin:preset_by_label("Vanilla-1")
+assert(preset, "no program Vanilla-1 among the presets")
+assert(plugin:load_preset(preset), "the program did not load")
+assert(ARDOUR.LuaAPI.set_processor_param(gate, 11, 1.0), "could not set Gate 5") -- parameter 11: gate 5
+for _, control in ipairs({{"rate", 1}, {"link", 5}, {"gate_4", 10}, {"gate_5", 11}, {"gate_6", 12}}) do
+  print(string.format("control %s = %g", control[1], ARDOUR.LuaAPI.get_processor_param(gate, control[2])))
+end
+-- Ardour's Lua has no session range setter: a range marker, turned into the
+-- session range in the saved file by the calling script.
+s:locations():add_range(Temporal.timepos_t(0), Temporal.timepos_t(48000 * 4))
+s:save_state("", false, false, false, false, false)
+close_session()
+print("session made")
