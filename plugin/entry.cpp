@@ -16,7 +16,7 @@ extern "C" TESSAREL_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaste
     // The constructor reads the per-user file: whatever it throws ends here,
     // as no effect, never in the host.
     try {
-        auto* effect = new (std::nothrow) tessarel::Tessarel(audioMaster);
+        auto* effect = new (std::nothrow) tessarel::vst2::Tessarel(audioMaster);
         return effect != nullptr ? effect->getAeffect() : nullptr;
     } catch (...) {
         return nullptr;

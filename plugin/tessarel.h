@@ -10,7 +10,7 @@
 #include "plugin/vst/audio_effect.h"
 #include "tessarel/version.h"
 
-namespace tessarel {
+namespace tessarel::vst2 {
 
 constexpr int32_t kUniqueId = fourCharCode("Tsrl");
 constexpr int32_t kVendorVersion = TESSAREL_VENDOR_VERSION;
@@ -98,4 +98,4 @@ private:
     CoreEditController editController{core};
 };
 
-} // namespace tessarel
+} // namespace tessarel::vst2

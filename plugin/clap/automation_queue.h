@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
-namespace tessarel::clapfmt {
+namespace tessarel::clap {
 
 struct AutomationRecord {
     enum class Kind : uint8_t { begin, value, end };
@@ -56,4 +56,4 @@ private:
     std::atomic<uint32_t> tail_{0};
 };
 
-} // namespace tessarel::clapfmt
+} // namespace tessarel::clap

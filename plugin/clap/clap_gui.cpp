@@ -7,7 +7,7 @@
 #include "editor/tessarel_editor.h"
 #include "plugin/clap/clap_tessarel.h"
 
-namespace tessarel::clapfmt {
+namespace tessarel::clap {
 
 namespace {
 
@@ -138,11 +138,9 @@ bool ClapTessarel::guiGetSize(uint32_t& width, uint32_t& height) const
     checkMainThread("gui.get_size");
     if (!guiCreated_)
         return false;
-    ERect* rect = nullptr;
-    if (!editor_->getRect(&rect) || rect == nullptr)
-        return false;
-    width = static_cast<uint32_t>(rect->right - rect->left);
-    height = static_cast<uint32_t>(rect->bottom - rect->top);
+    const CRect window = editor_->getWindowRect();
+    width = static_cast<uint32_t>(window.width());
+    height = static_cast<uint32_t>(window.height());
     return true;
 }
 
@@ -225,4 +223,4 @@ void ClapTessarel::stopGuiPump()
     watchedFd_ = -1;
 }
 
-} // namespace tessarel::clapfmt
+} // namespace tessarel::clap

@@ -5,7 +5,7 @@
 
 #include "params/parameter_table.h"
 
-namespace tessarel::clapfmt {
+namespace tessarel::clap {
 
 namespace {
 
@@ -68,4 +68,4 @@ void fillParamInfo(int32_t index, const char* currentName, float defaultNormalis
     info.defaultValue = plainValueOf(index, defaultNormalised);
 }
 
-} // namespace tessarel::clapfmt
+} // namespace tessarel::clap

@@ -7,7 +7,7 @@
 #include "params/parameter_table.h"
 #include "plugin/clap/display_text_reader.h"
 
-namespace tessarel::clapfmt {
+namespace tessarel::clap {
 
 namespace {
 
@@ -87,4 +87,4 @@ void ClapTessarel::flush(const clap::InputEvents* in, const clap::OutputEvents* 
         sendQueuedAutomation(out);
 }
 
-} // namespace tessarel::clapfmt
+} // namespace tessarel::clap

@@ -14,7 +14,7 @@
 #include "plugin/clap/clap_parameters.h"
 #include "plugin/clap/clap_tessarel.h"
 
-namespace tessarel::clapfmt {
+namespace tessarel::clap {
 
 namespace {
 
@@ -251,4 +251,4 @@ void ClapTessarel::sendQueuedAutomation(const clap::OutputEvents* out)
     });
 }
 
-} // namespace tessarel::clapfmt
+} // namespace tessarel::clap

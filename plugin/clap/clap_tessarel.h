@@ -24,7 +24,7 @@ namespace tessarel {
 class TessarelEditor;
 }
 
-namespace tessarel::clapfmt {
+namespace tessarel::clap {
 
 class ClapTessarel final : public EffectHost, public EditController, public ParameterObserver {
 public:
@@ -170,4 +170,4 @@ private:
     double scratch64_[3][kScratchFrames]{};
 };
 
-} // namespace tessarel::clapfmt
+} // namespace tessarel::clap

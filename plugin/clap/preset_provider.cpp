@@ -8,7 +8,7 @@
 #include "plugin/clap/clap_identity.h"
 #include "plugin/core/product_identity.h"
 
-namespace tessarel::clapfmt {
+namespace tessarel::clap {
 
 namespace {
 
@@ -107,4 +107,4 @@ const clap::PresetDiscoveryFactory& presetDiscoveryFactory()
     return kFactory;
 }
 
-} // namespace tessarel::clapfmt
+} // namespace tessarel::clap

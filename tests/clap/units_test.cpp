@@ -11,7 +11,7 @@
 #include "plugin/clap/clap_parameters.h"
 #include "plugin/clap/state_stream.h"
 
-namespace tessarel::clapfmt {
+namespace tessarel::clap {
 namespace {
 
 TEST(ClapUnits, PlainValuesMapToTheVstNormalisedValues)
@@ -71,4 +71,4 @@ TEST(ClapUnits, AutomationQueueIsFifoAndRefusesWhenFull)
 }
 
 } // namespace
-} // namespace tessarel::clapfmt
+} // namespace tessarel::clap

@@ -10,7 +10,7 @@ using namespace guitest;
 namespace {
 class SmallEditor : public AEffGUIEditor {
 public:
-    explicit SmallEditor(AudioEffect* e) : AEffGUIEditor(e) { rect = ERect{0, 0, 90, 720}; }
+    explicit SmallEditor(AudioEffect* e) : AEffGUIEditor(e) { rect = CRect(0, 0, 720, 90); }
     bool open(void* parent) override
     {
         AEffGUIEditor::open(parent);
