@@ -183,13 +183,8 @@ private:
 
     ViewRect currentSize()
     {
-        ERect* rect = nullptr;
-        ViewRect size{};
-        if (editor_.getRect(&rect) && rect != nullptr) {
-            size.right = rect->right - rect->left;
-            size.bottom = rect->bottom - rect->top;
-        }
-        return size;
+        const CRect window = editor_.getWindowRect();
+        return ViewRect{0, 0, static_cast<int32_t>(window.getWidth()), static_cast<int32_t>(window.getHeight())};
     }
 
     // The toolkit asks before the open window takes a new size.
