@@ -1,6 +1,11 @@
-# The editor view in a host window under a private Xvfb, with a run loop of
-# the test's own (included from this folder's CMakeLists.txt).
-if(NOT TESSAREL_WINDOWS)
+# The editor view in a host window, with the view's owner played by the
+# test (included from this folder's CMakeLists.txt). Linux: under a private
+# Xvfb, pumped by a run loop of the test's own. Windows: in a Win32 window
+# under Wine on Xvfb (scripts/ci.d/60-windows.sh runs it, not ctest).
+if(TESSAREL_WINDOWS)
+  add_executable(vst3_win32_view_tests ${CMAKE_CURRENT_LIST_DIR}/win32_view_test.cpp)
+  target_link_libraries(vst3_win32_view_tests PRIVATE tessarel_vst3 user32 gdi32 GTest::gtest_main)
+else()
   find_package(X11 REQUIRED)
   add_executable(vst3_view_tests ${CMAKE_CURRENT_LIST_DIR}/editor_view_test.cpp ${CMAKE_SOURCE_DIR}/tests/gui/xvfb_server.cpp)
   target_include_directories(vst3_view_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/gui)

@@ -8,7 +8,6 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <functional>
 #include <limits>
 #include <chrono>
 #include <set>
@@ -16,11 +15,8 @@
 #include <vector>
 
 #include "editor/editor_settings.h"
-#include "editor/tessarel_editor.h"
-#include "plugin/core/core_edit_controller.h"
-#include "plugin/core/effect_core.h"
-#include "plugin/core/effect_host.h"
 #include "plugin/vst3/editor_view.h"
+#include "tests/vst3/view_test_effect.h"
 #include "xvfb_server.h"
 
 // X11 last: its macros clash with names in the headers above.
@@ -150,39 +146,6 @@ private:
     bool offerRunLoop_;
 };
 
-// The effect as the component holds it: a core, and the editor it owns for
-// its whole life, which mirrors the core's changes. `onEdit` runs inside
-// every automated edit (a host reacting on the spot).
-class Effect final : public EffectHost, public EditController, public ParameterObserver {
-public:
-    Effect() { core.setParameterObserver(this); }
-    ~Effect() override { core.setParameterObserver(nullptr); }
-
-    void parameterAutomated(int32_t, float) override {}
-    void beginEdit(int32_t) override {}
-    void endEdit(int32_t) override {}
-
-    float getParameter(int32_t index) override { return controller.getParameter(index); }
-    void setParameterAutomated(int32_t index, float value) override
-    {
-        controller.setParameterAutomated(index, value);
-        ++edits;
-        if (onEdit)
-            onEdit();
-    }
-    void setParameter(int32_t index, float value) override { controller.setParameter(index, value); }
-    void setLearnTarget(int32_t index) override { controller.setLearnTarget(index); }
-    void setLearnMode(bool on) override { controller.setLearnMode(on); }
-    void getProgramName(char* name) override { controller.getProgramName(name); }
-    void parameterChanged(int32_t index, float value) override { editor.setParameter(index, value); }
-
-    EffectCore core{*this};
-    CoreEditController controller{core};
-    TessarelEditor editor{*this};
-    int edits = 0;
-    std::function<void()> onEdit;
-};
-
 class EditorView : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -242,7 +205,7 @@ protected:
         return {a.width, a.height};
     }
 
-    Effect effect;
+    TestEffect effect;
     Display* display = nullptr;
     Window parent = 0;
 };
