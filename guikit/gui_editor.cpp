@@ -169,16 +169,26 @@ CKeyEvent toKeyEvent(const VstKeyCode& keyCode)
 
 } // namespace
 
+bool AEffGUIEditor::handleKeyDown(CKeyEvent& key)
+{
+    return frame != nullptr && frame->handleKeyDown(key);
+}
+
+bool AEffGUIEditor::handleKeyUp(CKeyEvent& key)
+{
+    return frame != nullptr && frame->handleKeyUp(key);
+}
+
 bool AEffGUIEditor::onKeyDown(VstKeyCode& keyCode)
 {
     CKeyEvent key = toKeyEvent(keyCode);
-    return frame != nullptr && frame->handleKeyDown(key);
+    return handleKeyDown(key);
 }
 
 bool AEffGUIEditor::onKeyUp(VstKeyCode& keyCode)
 {
     CKeyEvent key = toKeyEvent(keyCode);
-    return frame != nullptr && frame->handleKeyUp(key);
+    return handleKeyUp(key);
 }
 
 bool AEffGUIEditor::setKnobMode(int32_t mode)

@@ -55,8 +55,12 @@ public:
     bool isOpen() const override { return frame != nullptr; }
     // Delivers the window's input and redraws what is dirty (CFrame::idle).
     void idle() override;
-    // Passed to the frame as a CKeyEvent: the focused control (the one that
-    // began the last edit) gets them.
+    // Keys in the toolkit's form, from any format: passed to the frame, where
+    // the focused control (the one that began the last edit) gets them.
+    // Answers whether a control used the key.
+    bool handleKeyDown(CKeyEvent& key);
+    bool handleKeyUp(CKeyEvent& key);
+    // The VST 2.4 host's keys, as CKeyEvents to handleKeyDown/handleKeyUp.
     bool onKeyDown(VstKeyCode& keyCode) override;
     bool onKeyUp(VstKeyCode& keyCode) override;
     // The host's own wheel message is not used: wheel turns that reach the

@@ -1,5 +1,7 @@
 #include "params/parameter_table.h"
 
+#include "params/parameter_storage.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -13,8 +15,6 @@ const char* const kShapeNames[] = {"GATE", "RAMP", "TRAPEZ"};
 const char* const kLinkNames[] = {"STEREO", "LINK"};
 const char* const kTiedModeNames[] = {"FILL", "STRETCH"};
 const char* const kStepNames[] = {"OFF", "ON"};
-
-constexpr float kOneTwelfth = 0.083333336f;
 
 struct Table {
     ParameterInfo rows[kNumParams];
@@ -81,14 +81,7 @@ float valueOfChoice(int32_t index, int32_t choice)
     if (count == 0)
         return 0.0f;
     const int32_t c = choice < 0 ? 0 : (choice >= count ? count - 1 : choice);
-    switch (parameterInfo(index).kind) {
-    case ParameterKind::rateSelector:
-        return static_cast<float>(c) * kOneTwelfth;
-    case ParameterKind::shapeSelector:
-        return static_cast<float>(c) * 0.5f;
-    default:
-        return c != 0 ? 1.0f : 0.0f;
-    }
+    return static_cast<float>(c) * parameterStorage(isParameterIndex(index) ? index : 0).choiceStep;
 }
 
 double plainValueOf(int32_t index, float value)

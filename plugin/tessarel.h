@@ -4,7 +4,7 @@
 // changes (automation, edit gestures), and edits the core in its editor.
 #include <cstdint>
 
-#include "plugin/core/core_edit_controller.h"
+#include "plugin/in_process/core_edit_controller.h"
 #include "plugin/core/effect_core.h"
 #include "plugin/core/product_identity.h"
 #include "plugin/vst/audio_effect.h"

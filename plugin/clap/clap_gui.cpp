@@ -28,23 +28,9 @@ void* parentHandleOf(const clap::Window& window)
 #endif
 }
 
-// What this build's toolkit offers: scaling (HiDPI), and the file
-// descriptor of the window's display connection.
-template <typename Editor>
-constexpr bool kCanScale = requires(Editor& e) { e.setHostScale(1.0); };
-template <typename Editor>
-constexpr bool kHasEventDescriptor = requires(Editor& e) { e.eventDescriptor(); };
-
-template <typename Editor>
-constexpr bool kHasWindowResizer = requires(Editor& e) {
-    typename Editor::WindowResizer;
-    e.setWindowResizer(nullptr);
-};
-
 // Where the toolkit resizes its open window (a new scale), the host is asked
 // first (gui.request_resize); only its yes lets the window change.
-template <typename Editor>
-class HostWindowResizer final : public Editor::WindowResizer {
+class HostWindowResizer final : public TessarelEditor::WindowResizer {
 public:
     HostWindowResizer(const clap::Host* host, const clap::HostGui* gui) : host_(host), gui_(gui) {}
     bool resizeWindow(int32_t width, int32_t height) override
@@ -57,34 +43,6 @@ private:
     const clap::Host* host_;
     const clap::HostGui* gui_;
 };
-
-template <typename Editor>
-std::shared_ptr<void> attachResizer(Editor& editor, const clap::Host* host, const clap::HostGui* gui)
-{
-    if constexpr (kHasWindowResizer<Editor>) {
-        auto resizer = std::make_shared<HostWindowResizer<Editor>>(host, gui);
-        editor.setWindowResizer(resizer.get());
-        return resizer;
-    } else {
-        return nullptr;
-    }
-}
-
-template <typename Editor>
-void applyScale(Editor& editor, double scale)
-{
-    if constexpr (kCanScale<Editor>)
-        editor.setHostScale(scale);
-}
-
-template <typename Editor>
-int eventDescriptorOf(Editor& editor)
-{
-    if constexpr (kHasEventDescriptor<Editor>)
-        return editor.eventDescriptor();
-    else
-        return -1;
-}
 
 } // namespace
 
@@ -101,10 +59,12 @@ bool ClapTessarel::guiCreate(const char* api, bool isFloating)
         return false;
     if (editor_ == nullptr) {
         editor_ = std::make_unique<TessarelEditor>(*this);
-        resizer_ = attachResizer(*editor_, host_, hostGui_);
+        auto resizer = std::make_shared<HostWindowResizer>(host_, hostGui_);
+        editor_->setWindowResizer(resizer.get());
+        resizer_ = resizer;
         mirror_.store(editor_.get(), std::memory_order_release);
     }
-    applyScale(*editor_, guiScale_);
+    editor_->setHostScale(guiScale_);
     guiCreated_ = true;
     return true;
 }
@@ -125,11 +85,9 @@ bool ClapTessarel::guiSetScale(double scale)
     checkMainThread("gui.set_scale");
     if (!(scale > 0.0) || !(scale <= 16.0))
         return false;
-    if (!kCanScale<TessarelEditor>)
-        return scale == 1.0; // this toolkit draws at one scale only
     guiScale_ = scale;
     if (editor_ != nullptr)
-        applyScale(*editor_, scale);
+        editor_->setHostScale(scale);
     return true;
 }
 
@@ -206,7 +164,7 @@ void ClapTessarel::startGuiPump()
     // Without timers: the host watches the window's X connection, and
     // parameter changes ask for a main-thread call to redraw.
     if (hostFds_ != nullptr) {
-        const int fd = eventDescriptorOf(*editor_);
+        const int fd = editor_->eventDescriptor();
         if (fd >= 0 && hostFds_->registerFd(host_, fd, clap::kPosixFdRead | clap::kPosixFdError))
             watchedFd_ = fd;
     }

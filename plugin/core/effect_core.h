@@ -1,6 +1,7 @@
 #pragma once
-// The effect itself, free of any plug-in format: parameters and programs,
-// chunks, MIDI learn and its per-user file, and the gate engine. Each format's
+// The effect itself, free of any plug-in format: the program store
+// (parameters, programs, chunks), MIDI learn with its per-user file, and the
+// gate engine, composed with the host. Each format's
 // wrapper (plugin/vst, plugin/lv2, plugin/clap) owns one EffectCore and
 // translates its host's calls into these.
 //
@@ -13,8 +14,9 @@
 #include "engine/gate_engine.h"
 #include "engine/step_clock.h" // HostTime
 #include "params/gate_program.h"
-#include "params/midi_learn_map.h"
+#include "params/midi_learn.h"
 #include "params/parameter_ids.h"
+#include "params/program_store.h"
 #include "params/working_copy.h"
 #include "plugin/core/effect_host.h"
 
@@ -85,7 +87,7 @@ public:
     int32_t learnTarget() const; // -1: none armed
     void setLearnTarget(int32_t index);
     int8_t learnMapEntry(int controller) const;
-    enum class UserFileTransfer { read, write };
+    using UserFileTransfer = tessarel::UserFileTransfer;
     bool transferUserFile(UserFileTransfer direction);
 
     // --- The editor's mirror of the parameters (null: none)
@@ -93,33 +95,26 @@ public:
 
     // --- Read access for tests and tools
     const engine::GateEngine& gateEngine() const { return engine; }
-    const WorkingCopy& workingCopy() const { return working; }
+    const WorkingCopy& workingCopy() const { return store.workingCopy(); }
 
 private:
-    GateProgram& currentRecord();
-    const GateProgram& currentRecord() const;
-    // Every parameter from the current record, as a host would set them.
-    void applyCurrentProgram();
-    // After a change of the working copy: the current record and the
-    // engine's inputs follow it (see parameter_map.cpp).
-    void mirrorToRecord(int32_t index);
-    static unsigned recordBitsOf(int32_t index);
-    void mirrorToEngine(int32_t index);
+    // The store's accepted changes: Link renames the steps, the editor
+    // mirrors every value.
+    class StoreLink final : public ParameterListener {
+    public:
+        explicit StoreLink(EffectCore& owner) : core(owner) {}
+        void parameterStored(int32_t index, float value) override;
+
+    private:
+        EffectCore& core;
+    };
 
     EffectHost& host;
     std::atomic<ParameterObserver*> observer{nullptr};
-    // The current program's values as the engine plays them.
-    WorkingCopy working;
     engine::GateEngine engine;
-    std::atomic<int32_t> currentProgram{0};
-    // MIDI learn.
-    std::atomic<int32_t> armedTarget{-1};
-    std::atomic<bool> learning{false};
-    MidiLearnMap midiLearnMap;
-    unsigned char preservedBlock[kPreservedBlockSize]{};
-    // The 60 programs, one contiguous block: it is handed to hosts as the
-    // bank chunk.
-    ProgramBank bank{};
+    StoreLink storeLink{*this};
+    ProgramStore store{engine, &storeLink};
+    MidiLearn learn;
 };
 
 } // namespace tessarel

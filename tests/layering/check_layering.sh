@@ -12,8 +12,9 @@ cd "$root"
 
 declare -A allowed=(
   [engine]="engine/"
-  [params]="params/ plugin/core/"
-  [plugin/core]="plugin/core/ params/ engine/ editor/edit_controller.h"
+  [params]="params/ engine/"
+  [plugin/core]="plugin/core/ params/ engine/"
+  [plugin/in_process]="plugin/core/ editor/edit_controller.h"
   [plugin/vst]="plugin/vst/"
   [plugin]="plugin/ editor/"
   [plugin/lv2]="plugin/lv2/ plugin/core/ params/ editor/ guikit/"

@@ -51,16 +51,6 @@ std::string presetUri(int program)
     return uri;
 }
 
-// The factory programs as the bank holds them after construction.
-ProgramBank factoryBank()
-{
-    ProgramBank bank{};
-    for (GateProgram& program : bank.programs)
-        program = defaultProgram();
-    loadFactoryPresets(bank);
-    return bank;
-}
-
 // The port value of one parameter of a program, read from its record.
 float portValueOfProgram(const GateProgram& program, int32_t index)
 {
