@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "editor/tessarel_editor.h"
-#include "plugin/core/core_edit_controller.h"
+#include "plugin/in_process/core_edit_controller.h"
 #include "plugin/core/effect_core.h"
 #include "plugin/core/effect_host.h"
 
