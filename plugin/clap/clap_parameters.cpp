@@ -1,6 +1,5 @@
 #include "plugin/clap/clap_parameters.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "params/parameter_table.h"
@@ -8,11 +7,6 @@
 namespace tessarel::clap {
 
 namespace {
-
-bool isSelector(ParameterKind kind)
-{
-    return kind == ParameterKind::rateSelector || kind == ParameterKind::shapeSelector;
-}
 
 void copyText(char* dst, std::size_t capacity, const char* src)
 {
@@ -22,27 +16,6 @@ void copyText(char* dst, std::size_t capacity, const char* src)
 }
 
 } // namespace
-
-ParamRange paramRange(int32_t index)
-{
-    const ParameterInfo& p = parameterInfo(index);
-    if (p.kind == ParameterKind::fraction)
-        return {0.0, 1.0, false};
-    return {0.0, static_cast<double>(p.choiceCount - 1), true};
-}
-
-std::optional<float> normalisedOf(int32_t index, double plain)
-{
-    if (std::isnan(plain))
-        return std::nullopt;
-    const ParamRange range = paramRange(index);
-    const double v = plain < range.min ? range.min : (plain > range.max ? range.max : plain);
-    const ParameterKind kind = parameterInfo(index).kind;
-    if (isSelector(kind))
-        return valueOfChoice(index, static_cast<int32_t>(std::floor(v + 0.5)));
-    return static_cast<float>(v);
-}
-
 
 void fillParamInfo(int32_t index, const char* currentName, float defaultNormalised, clap::ParamInfo& info)
 {
