@@ -5,10 +5,10 @@
 #   and writes what it found into its cache (its exit status says nothing,
 #   so the cache file is read): name, vendor, category, a stereo pair.
 # - ardour7-lua (Dummy backend) makes a session with a sine generator and
-#   Tessarel on an audio track, the factory program "Vanilla-1" and one step
+#   Tessarel on an audio track, a four-on, four-off pattern and one step
 #   changed by hand; the session is exported, reloaded (the step must still
-#   be changed), saved and exported again, and both exports must be the same
-#   gated audio.
+#   be changed, the plug-in's state must be in the session), saved and
+#   exported again, and both exports must be the same gated audio.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 bundle=$root/build/Tessarel.vst3
@@ -30,11 +30,15 @@ done
 [ -f "$bundle/Contents/x86_64-linux/Tessarel.so" ] && [ -x "$check" ] || fail "no $bundle: build the Release flavour first"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tessarel-vst3-hosts.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+# KEEP_WORK=1 keeps the scratch folder (session, logs, exports) for a look.
+trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 # A private home: Ardour's settings, its plug-in cache and the user's VST3 folder.
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache
 mkdir -p "$HOME/.vst3" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
 cp -r "$bundle" "$HOME/.vst3/"
+# Ardour trusts its cache only when it is newer than the module, to the
+# second: the copy is dated a minute back, so the scan right after counts.
+find "$HOME/.vst3" -exec touch -h -d '-1 minute' {} +
 
 # --- The scanner ----------------------------------------------------------
 LD_LIBRARY_PATH=$ardour_lib timeout -k 5 60 "$scanner" -f -v "$HOME/.vst3/Tessarel.vst3" >"$work/scan.log" 2>&1 || true
@@ -74,6 +78,9 @@ for expected in 'rate = 6' 'link = 1' 'gate_4 = 1' 'gate_5 = 1' 'gate_6 = 0'; do
   grep -q "^control $expected\$" "$work/check.log" ||
     { cat "$work/make.log" "$work/check.log" >&2; fail "after the reload, no '$expected'"; }
 done
+# The session keeps the plug-in's own state (getState's bytes, base64).
+sed -n 's:.*<chunk>\(.*\)</chunk>.*:\1:p' "$SESSION_DIR/gate.ardour" | base64 -d 2>/dev/null | grep -aq TsrlClap ||
+  fail "the session holds no state of the plug-in"
 export_session second || fail "the second export failed"
 # One step of 1/16 at 120 BPM and 48 kHz is 6000 frames; windows of half a step.
 "$check" "$work/first.wav" 3000 || fail "Ardour's export is not gated"

@@ -1,5 +1,5 @@
 -- A session with one audio track: a sine generator, then Tessarel (VST3)
--- with the factory program "Vanilla-1" and one step changed by hand (gate 5
+-- with a four-on, four-off pattern and one step changed by hand (gate 5
 -- on), and a range of 4 s. Usage: ardour7-lua make_session.lua (SESSION_DIR
 -- in the environment)
 local folder = os.getenv("SESSION_DIR")
@@ -15,11 +15,20 @@ track:add_processor_by_index(sine, 0, nil, true)
 local gate = ARDOUR.LuaAPI.new_plugin(s, "Tessarel", ARDOUR.PluginType.VST3, "")
 assert(not gate:isnil(), "Ardour does not find Tessarel")
 track:add_processor_by_index(gate, 1, nil, true)
-local plugin = gate:to_insert():plugin(0)
-local preset = plugin:preset_by_label("Vanilla-1")
-assert(preset, "no program Vanilla-1 among the presets")
-assert(plugin:load_preset(preset), "the program did not load")
-assert(ARDOUR.LuaAPI.set_processor_param(gate, 11, 1.0), "could not set Gate 5") -- parameter 11: gate 5
+-- Parameters by their VST3 ids (= VST 2.4 indexes), in plain values as
+-- Ardour shows them: Rate 6 (1/16), Link on, gates 1-4 on, 5-8 off, ...
+-- (the pattern of the factory program "Vanilla-1"), then gate 5 on by hand.
+-- (Not through Ardour's program presets: Ardour 7.3 waits forever in
+-- load_preset when the plug-in reports the new values from inside it.)
+assert(ARDOUR.LuaAPI.set_processor_param(gate, 1, 6), "could not set Rate")
+assert(ARDOUR.LuaAPI.set_processor_param(gate, 5, 1), "could not set Link")
+for step = 0, 31 do
+  assert(ARDOUR.LuaAPI.set_processor_param(gate, 7 + step, (step % 8) < 4 and 1 or 0), "could not set a gate")
+end
+assert(ARDOUR.LuaAPI.set_processor_param(gate, 11, 1), "could not set Gate 5") -- parameter 11: gate 5
+-- The values reach the plug-in with the next processing cycles: let the
+-- engine run a moment before the session is saved.
+os.execute("sleep 1")
 for _, control in ipairs({{"rate", 1}, {"link", 5}, {"gate_4", 10}, {"gate_5", 11}, {"gate_6", 12}}) do
   print(string.format("control %s = %g", control[1], ARDOUR.LuaAPI.get_processor_param(gate, control[2])))
 end
