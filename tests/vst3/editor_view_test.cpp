@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <poll.h>
 
 #include <algorithm>
 #include <limits>
@@ -16,6 +15,7 @@
 
 #include "editor/editor_settings.h"
 #include "plugin/vst3/editor_view.h"
+#include "tests/vst3/test_run_loop.h"
 #include "tests/vst3/view_test_effect.h"
 #include "xvfb_server.h"
 
@@ -30,121 +30,6 @@ namespace tessarel::vst3 {
 namespace {
 
 guitest::XvfbServer* server = nullptr;
-
-// A host's frame with a run loop: handlers are referenced while registered,
-// timers all fire on each turn, descriptors when poll says they are
-// readable. A handler may be unregistered during a turn (by the view, or by
-// the host from inside a callback): it is then not called again.
-class TestFrame final : public IPlugFrame, public IRunLoop {
-public:
-    explicit TestFrame(bool offerRunLoop = true) : offerRunLoop_(offerRunLoop) {}
-
-    tresult queryInterface(const TUID& requested, void** object) override
-    {
-        if (requested == FUnknown::kIid || requested == IPlugFrame::kIid) {
-            *object = static_cast<IPlugFrame*>(this);
-        } else if (offerRunLoop_ && requested == IRunLoop::kIid) {
-            *object = static_cast<IRunLoop*>(this);
-        } else {
-            *object = nullptr;
-            return kNoInterface;
-        }
-        ++references;
-        return kResultOk;
-    }
-    uint32_t addRef() override { return ++references; }
-    uint32_t release() override { return --references; }
-
-    tresult resizeView(IPlugView* view, ViewRect* size) override
-    {
-        requests.push_back(*size);
-        if (!acceptResize)
-            return kResultFalse;
-        // As hosts do: the view is told its new size at once.
-        sizeAnswers.push_back(view->onSize(size));
-        return kResultTrue;
-    }
-
-    tresult registerEventHandler(IEventHandler* handler, int fd) override
-    {
-        if (handler == nullptr)
-            return kInvalidArgument;
-        handler->addRef();
-        fds.push_back({handler, static_cast<uint64_t>(fd)});
-        return kResultOk;
-    }
-    tresult unregisterEventHandler(IEventHandler* handler) override
-    {
-        return drop(fds, handler);
-    }
-    tresult registerTimer(ITimerHandler* handler, uint64_t ms) override
-    {
-        if (handler == nullptr)
-            return kInvalidArgument;
-        handler->addRef();
-        timers.push_back({handler, ms});
-        return kResultOk;
-    }
-    tresult unregisterTimer(ITimerHandler* handler) override { return drop(timers, handler); }
-
-    // One turn of the loop.
-    void turn()
-    {
-        std::vector<ITimerHandler*> dueTimers;
-        for (const auto& t : timers)
-            dueTimers.push_back(t.handler);
-        for (ITimerHandler* h : dueTimers)
-            if (registered(timers, h))
-                h->onTimer();
-        std::vector<std::pair<IEventHandler*, int>> ready;
-        for (const auto& f : fds) {
-            pollfd p{static_cast<int>(f.value), POLLIN, 0};
-            if (poll(&p, 1, 0) > 0)
-                ready.push_back({f.handler, static_cast<int>(f.value)});
-        }
-        for (const auto& [h, fd] : ready)
-            if (registered(fds, h))
-                h->onFDIsSet(fd);
-    }
-    void turns(int n, Display* display)
-    {
-        for (int i = 0; i < n; ++i) {
-            XSync(display, False);
-            turn();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-
-    template <typename Handler>
-    struct Registration {
-        Handler* handler;
-        uint64_t value;
-    };
-    std::vector<Registration<ITimerHandler>> timers;
-    std::vector<Registration<IEventHandler>> fds;
-    std::vector<ViewRect> requests;
-    std::vector<tresult> sizeAnswers;
-    bool acceptResize = true;
-    int references = 0;
-
-private:
-    template <typename Handler>
-    static bool registered(const std::vector<Registration<Handler>>& list, Handler* h)
-    {
-        return std::any_of(list.begin(), list.end(), [h](const auto& r) { return r.handler == h; });
-    }
-    template <typename Handler>
-    static tresult drop(std::vector<Registration<Handler>>& list, Handler* h)
-    {
-        auto it = std::find_if(list.begin(), list.end(), [h](const auto& r) { return r.handler == h; });
-        if (it == list.end())
-            return kInvalidArgument;
-        list.erase(it);
-        h->release();
-        return kResultOk;
-    }
-    bool offerRunLoop_;
-};
 
 class EditorView : public ::testing::Test {
 protected:
@@ -188,6 +73,16 @@ protected:
         ViewRect r{};
         EXPECT_EQ(view->getSize(&r), kResultOk);
         return r;
+    }
+    // n turns of the host's loop, 5 ms apart, the X server's work done
+    // before each.
+    void turns(TestFrame& frame, int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            XSync(display, False);
+            frame.turn();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
     void* parentHandle() const { return reinterpret_cast<void*>(static_cast<uintptr_t>(parent)); }
     std::vector<Window> children()
@@ -247,10 +142,10 @@ TEST_F(EditorView, EmbedsAFixedSizeWindowPumpedOnlyByTheHostsRunLoop)
 
     // A change of the effect reaches the window through the loop alone.
     effect.core.setParameter(7, 0.0f); // gate 1 off
-    frame.turns(5, display);
+    turns(frame, 5);
     XImage* before = XGetImage(display, children()[0], 216, 18, 18, 18, AllPlanes, ZPixmap);
     effect.core.setParameter(7, 1.0f);
-    frame.turns(5, display);
+    turns(frame, 5);
     XImage* after = XGetImage(display, children()[0], 216, 18, 18, 18, AllPlanes, ZPixmap);
     ASSERT_NE(before, nullptr);
     ASSERT_NE(after, nullptr);
@@ -306,7 +201,7 @@ TEST_F(EditorView, ContentScaleIsTheNearestSupportedOneAndResizesThroughTheFrame
     EXPECT_EQ(frame.requests[0].getHeight(), 180);
     ASSERT_EQ(frame.sizeAnswers.size(), 1u);
     EXPECT_EQ(frame.sizeAnswers[0], kResultTrue); // the host's onSize of the new size
-    frame.turns(3, display);
+    turns(frame, 3);
     EXPECT_EQ(childSize(), std::make_pair(1440, 180));
     EXPECT_EQ(sizeOf(view).getHeight(), 180);
 
@@ -316,7 +211,7 @@ TEST_F(EditorView, ContentScaleIsTheNearestSupportedOneAndResizesThroughTheFrame
     frame.acceptResize = false;
     EXPECT_EQ(scale->setContentScaleFactor(1.0f), kResultFalse);
     EXPECT_EQ(frame.requests.size(), 2u);
-    frame.turns(3, display);
+    turns(frame, 3);
     EXPECT_EQ(childSize(), std::make_pair(1440, 180));
     EXPECT_EQ(sizeOf(view).getWidth(), 1440);
 
@@ -359,11 +254,11 @@ TEST_F(EditorView, TheHostMayRemoveAndReleaseTheViewFromInsideItsOwnCallback)
         view->release();
     };
     XTestFakeMotionEvent(display, -1, 216 + 5 * 18 + 9, 18 + 9, CurrentTime);
-    frame.turns(4, display);
+    turns(frame, 4);
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     for (int i = 0; i < 100 && !closed; ++i)
-        frame.turns(1, display);
+        turns(frame, 1);
     EXPECT_TRUE(closed);
     EXPECT_GE(effect.edits, 1);
     EXPECT_TRUE(children().empty());
@@ -395,7 +290,7 @@ TEST_F(EditorView, OpensAndClosesManyTimesLeavingNothingBehind)
         ASSERT_NE(view, nullptr);
         view->setFrame(&frame);
         ASSERT_EQ(view->attached(parentHandle(), "X11EmbedWindowID"), kResultOk);
-        frame.turns(1, display);
+        turns(frame, 1);
         if (round % 2 == 0) { // else released while attached
             EXPECT_EQ(view->removed(), kResultOk);
         }
