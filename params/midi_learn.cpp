@@ -82,6 +82,17 @@ int8_t MidiLearn::mapEntry(int controller) const
 
 bool MidiLearn::transferUserFile(UserFileTransfer direction)
 {
+    // The file and folder operations may throw (a path that cannot be
+    // made, memory): that is a failed transfer like any other.
+    try {
+        return transfer(direction);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool MidiLearn::transfer(UserFileTransfer direction)
+{
     UserFileImage image;
     unsigned char* const mapBytes = image.bytes + kPreservedBlockSize;
     if (direction == UserFileTransfer::read) {

@@ -42,6 +42,8 @@ public:
     bool transferUserFile(UserFileTransfer direction);
 
 private:
+    bool transfer(UserFileTransfer direction);
+
     std::atomic<int32_t> armedTarget{-1};
     std::atomic<bool> learning{false};
     MidiLearnMap map;

@@ -57,8 +57,8 @@ void followUntilSteady(Read read, Store store)
 
 } // namespace
 
-ProgramStore::ProgramStore(engine::GateEngine& gateEngine, ParameterListener* parameterListener)
-    : engine(gateEngine), listener(parameterListener), bank(factoryBank())
+ProgramStore::ProgramStore(engine::GateEngine& gateEngine, ParameterObserver* parameterObserver)
+    : engine(gateEngine), observer(parameterObserver), bank(factoryBank())
 {
 }
 
@@ -146,8 +146,8 @@ void ProgramStore::setParameter(int32_t index, float value)
         followUntilSteady([&source] { return source.load(kOrdered); }, toEngine);
     });
 
-    if (listener != nullptr)
-        listener->parameterStored(index, v);
+    if (observer != nullptr)
+        observer->parameterChanged(index, v);
 }
 
 float ProgramStore::getParameter(int32_t index) const

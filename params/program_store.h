@@ -18,18 +18,19 @@
 namespace tessarel {
 
 // Told of every accepted parameter change (value already 0..1), on the
-// thread that made it.
-class ParameterListener {
+// thread that made it; must not block or allocate (it may be the audio
+// thread).
+class ParameterObserver {
 public:
-    virtual ~ParameterListener() = default;
-    virtual void parameterStored(int32_t index, float value) = 0;
+    virtual ~ParameterObserver() = default;
+    virtual void parameterChanged(int32_t index, float value) = 0;
 };
 
 class ProgramStore {
 public:
     // The factory bank with program 0 current; the engine is set up only
     // by selecting a program (setProgram).
-    ProgramStore(engine::GateEngine& engine, ParameterListener* listener = nullptr);
+    ProgramStore(engine::GateEngine& engine, ParameterObserver* observer = nullptr);
     ProgramStore(const ProgramStore&) = delete;
     ProgramStore& operator=(const ProgramStore&) = delete;
 
@@ -64,7 +65,7 @@ private:
     void visitField(int32_t index, Visit visit);
 
     engine::GateEngine& engine;
-    ParameterListener* const listener;
+    ParameterObserver* const observer;
     // The current program's values as the engine plays them.
     WorkingCopy working;
     std::atomic<int32_t> currentProgram{0};

@@ -9,7 +9,7 @@
 #define TESSAREL_EXPORT __attribute__((visibility("default")))
 #endif
 
-extern "C" TESSAREL_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster)
+extern "C" TESSAREL_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster) noexcept
 {
     if (audioMaster == nullptr || audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
         return nullptr;
@@ -25,6 +25,6 @@ extern "C" TESSAREL_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaste
 
 #if !defined(_WIN32)
 // Older hosts look for "main"; it is the same function under a second name.
-extern "C" TESSAREL_EXPORT AEffect* vstMainAlias(audioMasterCallback audioMaster) __asm__("main")
+extern "C" TESSAREL_EXPORT AEffect* vstMainAlias(audioMasterCallback audioMaster) noexcept __asm__("main")
     __attribute__((alias("VSTPluginMain")));
 #endif

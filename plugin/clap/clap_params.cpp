@@ -75,6 +75,11 @@ bool ClapTessarel::textToValue(clap::Id id, const char* text, double& value) con
 
 void ClapTessarel::flush(const clap::InputEvents* in, const clap::OutputEvents* out)
 {
+    // The audio thread's call while active, the main thread's otherwise.
+    if (active_)
+        checkAudioThread("params.flush");
+    else
+        checkMainThread("params.flush");
     if (in != nullptr && in->size != nullptr && in->get != nullptr) {
         const uint32_t count = in->size(in);
         for (uint32_t i = 0; i < count; ++i) {

@@ -163,11 +163,6 @@ private:
     double guiScale_ = 1.0;
     clap::Id timerId_ = clap::kInvalidId;
     int watchedFd_ = -1;
-
-    // Silence to read and a place to write for channels the host left out.
-    static constexpr uint32_t kScratchFrames = 256;
-    float scratch32_[3][kScratchFrames]{};  // [0]: always zero (input), [1], [2]: output
-    double scratch64_[3][kScratchFrames]{};
 };
 
 } // namespace tessarel::clap

@@ -6,15 +6,6 @@
 
 namespace tessarel {
 
-namespace {
-
-bool isSelector(ParameterKind kind)
-{
-    return kind == ParameterKind::rateSelector || kind == ParameterKind::shapeSelector;
-}
-
-} // namespace
-
 ParamRange paramRange(int32_t index)
 {
     const ParameterInfo& p = parameterInfo(index);
@@ -27,12 +18,11 @@ std::optional<float> normalisedOf(int32_t index, double plain)
 {
     if (std::isnan(plain))
         return std::nullopt;
-    const ParamRange range = paramRange(index);
-    const double v = plain < range.min ? range.min : (plain > range.max ? range.max : plain);
-    const ParameterKind kind = parameterInfo(index).kind;
-    if (isSelector(kind))
-        return valueOfChoice(index, static_cast<int32_t>(std::floor(v + 0.5)));
-    return static_cast<float>(v);
+    // A switch, gate or tie goes to the core as the host sent it (clamped),
+    // as a VST 2.4 host's value would; the core reads it on above one half.
+    if (parameterInfo(index).choiceCount == 2)
+        return static_cast<float>(plain < 0.0 ? 0.0 : (plain > 1.0 ? 1.0 : plain));
+    return normalisedValueOf(index, plain);
 }
 
 } // namespace tessarel

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/floating_point_guard.h"
 #include "plugin/lv2/atom_reading.h"
 #include "plugin/lv2/control_values.h"
 #include "plugin/lv2/lv2_layout.h"
@@ -79,6 +80,9 @@ void Lv2Effect::run(uint32_t frames)
     // Block start: the host's control values, then MIDI and the UI's
     // messages in their order (MIDI takes effect at the start of the block it
     // arrives in, as with VST 2.4), then the audio, split at time events.
+    // The transport arithmetic runs in the processing mode too (no traps,
+    // no denormals), and the host gets its own mode back.
+    engine::ScopedFloatingPointMode floatingPointMode;
     applyControlPorts();
     handleMidiInput();
     processTimeline(frames);
@@ -214,10 +218,11 @@ void Lv2Effect::processTimeline(uint32_t frames)
 
 void Lv2Effect::processPiece(uint32_t start, uint32_t frames)
 {
-    if (audioIn[0] == nullptr || audioIn[1] == nullptr || audioOut[0] == nullptr || audioOut[1] == nullptr)
-        return;
-    const float* in[2] = {audioIn[0] + start, audioIn[1] + start};
-    float* out[2] = {audioOut[0] + start, audioOut[1] + start};
+    // Ports as the host connected them: the core answers a missing one
+    // (see docs/effect-core.md).
+    const auto from = [start](auto* port) { return port != nullptr ? port + start : nullptr; };
+    const float* in[2] = {from(audioIn[0]), from(audioIn[1])};
+    float* out[2] = {from(audioOut[0]), from(audioOut[1])};
     core.process(transport.now(sampleRate), sampleRate, in, out, static_cast<int32_t>(frames));
     transport.advance(static_cast<int32_t>(frames));
 }

@@ -155,6 +155,13 @@ private:
     void reportPendingNames();
     void reportProgramNames(const char (*before)[kNameSize]);
     bool onUiThread() const;
+    // Marks the calling thread as inside process() while it lives.
+    struct ProcessScope {
+        ProcessScope();
+        ~ProcessScope();
+        ProcessScope(const ProcessScope&) = delete;
+        ProcessScope& operator=(const ProcessScope&) = delete;
+    };
     void checkUiThread(const char* where) const;
     void checkAudioThread(const char* where);
     void leaveAudioThread();

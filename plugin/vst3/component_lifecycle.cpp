@@ -251,9 +251,25 @@ uint32_t Component::getProcessContextRequirements()
 
 // --- Threads --------------------------------------------------------------------
 
+namespace {
+// True on a thread while it runs process(): whatever thread the host
+// processes on, nothing there talks to the host's user-interface side.
+thread_local bool insideProcess = false;
+} // namespace
+
+Component::ProcessScope::ProcessScope()
+{
+    insideProcess = true;
+}
+
+Component::ProcessScope::~ProcessScope()
+{
+    insideProcess = false;
+}
+
 bool Component::onUiThread() const
 {
-    return uiThread_ == std::thread::id{} || std::this_thread::get_id() == uiThread_;
+    return !insideProcess && (uiThread_ == std::thread::id{} || std::this_thread::get_id() == uiThread_);
 }
 
 // Debug builds (and the sanitizer builds) stop at a call on the wrong

@@ -114,9 +114,14 @@ tresult Component::getParamStringByValue(ParamID id, ParamValue valueNormalized,
         return kInvalidArgument;
     char text[64] = {};
     switch (kindOf(id)) {
-    case ParamKind::effect:
-        parameterDisplayText(static_cast<int32_t>(id), effectValueOf(valueNormalized), text);
+    case ParamKind::effect: {
+        // The text of the value the effect would hold (a switch set to 0.5
+        // is off).
+        const auto index = static_cast<int32_t>(id);
+        const float stored = *normalisedOf(index, plainValueOf(index, effectValueOf(valueNormalized)));
+        parameterDisplayText(index, stored, text);
         break;
+    }
     case ParamKind::bypass:
         copyText(text, sizeof text, isOn(valueNormalized) ? "On" : "Off");
         break;

@@ -174,6 +174,7 @@ tresult Component::process(ProcessData& data)
         Component* component;
         ~Leave() { component->leaveAudioThread(); }
     } leave{this};
+    const ProcessScope scope;
     if (!active_)
         return kNotInitialized;
     if (data.numSamples < 0 || (data.symbolicSampleSize != kSample32 && data.symbolicSampleSize != kSample64))
