@@ -12,17 +12,18 @@
 //
 // Scale: `rect` is the window in logical pixels; the frame works in those
 // coordinates and draws at getScale() (1, 1.5 or 2), and getWindowRect
-// answers the window's real size, `rect` times the scale.
+// answers the window's real size, `rect` times the scale. The scale is the
+// user's choice if one is made, else the host's hint, else the desktop's
+// (read when the window opens, or at the first question before that), else
+// 1. A change while the window is open asks the host through the
+// WindowResizer first: only when the host accepts does the window take the
+// new size, otherwise the change is undone, so the host's idea of the size
+// and the window's never differ. All of it runs on the host's user-interface
+// thread.
 //
 // The VST 2.4 editor calls (getRect, onKeyDown, onKeyUp) are converted here,
-// once, into the toolkit's own: getWindowRect and CKeyEvent. Other formats
-// use those directly. The scale is the user's choice
-// if one is made, else the host's hint, else the desktop's (read when the
-// window opens, or at the first question before that), else 1. A change
-// while the window is open asks the host through the WindowResizer first:
-// only when the host accepts does the window take the new size, otherwise
-// the change is undone, so the host's idea of the size and the window's
-// never differ. All of it runs on the host's user-interface thread.
+// once, into the toolkit's own (getWindowRect, handleKeyDown/handleKeyUp with
+// a CKeyEvent), which the other formats call directly.
 #include <cstdint>
 #include <optional>
 

@@ -45,8 +45,8 @@ public:
     // turn was used.
     virtual bool onWheel(const CPoint& where, float distance, CButtonState buttons);
     // Keys reach the focused view: 1 handled, -1 not handled.
-    virtual int32_t onKeyDown(CKeyEvent& keyCode);
-    virtual int32_t onKeyUp(CKeyEvent& keyCode);
+    virtual int32_t onKeyDown(CKeyEvent& key);
+    virtual int32_t onKeyUp(CKeyEvent& key);
 
     // Whether the frame may route the mouse to this view at `where`.
     virtual bool hitTest(const CPoint& where) const { return size.pointInside(where); }
