@@ -12,7 +12,6 @@
 // mapping), component_units.cpp (program list), component_state.cpp.
 #include <array>
 #include <atomic>
-#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <thread>

@@ -304,7 +304,9 @@ tresult Component::getMidiControllerAssignment(int32_t busIndex, int16_t channel
                                                ParamID& id)
 {
     // Every control change on every channel of the event input; the effect
-    // learns controllers by number, whatever the channel.
+    // learns controllers by number, whatever the channel. VST3 hosts hand
+    // effects controllers only this way (Ardour maps them; Live reportedly
+    // sends effects none).
     if (busIndex != 0 || channel < 0 || channel > 15 || midiControllerNumber < 0 ||
         midiControllerNumber >= kProxyCount)
         return kResultFalse;

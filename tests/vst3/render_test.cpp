@@ -180,6 +180,47 @@ TEST(Vst3Render, NoContextRunsAsAVstHostWithoutTime)
     EXPECT_EQ(firstDifference(a, b), -1);
 }
 
+TEST(Vst3Render, ContextFieldsCountOnlyWithTheirFlags)
+{
+    const int32_t blockSize = 256;
+    const int blocks = 48;
+    const double bpm = 140.0;
+    const StereoAudio input = testSignal(static_cast<std::size_t>(blockSize) * blocks);
+    Vst3TestHost vst3;
+    TestHost vst;
+    ASSERT_TRUE(vst3.activate(kRate, blockSize));
+    vst.resume(static_cast<float>(kRate), blockSize);
+    vst3.controller->setParamNormalized(kProgram, 2 / 59.0);
+    vst.setProgram(2);
+    StereoAudio a = input, b = input;
+    double quarters = 1.5; // where the VST3 build stands at each block start
+    for (int k = 0; k < blocks; ++k) {
+        ProcessContext context = playingContext(quarters, bpm, kRate);
+        if (k > 0) {
+            // Tempo only in the first block; the position in three of four.
+            context.state &= ~static_cast<uint32_t>(ProcessContext::kTempoValid);
+            context.tempo = 999.0;
+            if (k % 4 == 0) {
+                context.state &= ~static_cast<uint32_t>(ProcessContext::kProjectTimeMusicValid);
+                context.projectTimeMusic = std::nan("");
+            }
+        }
+        const std::size_t at = static_cast<std::size_t>(k) * blockSize;
+        float* in[2] = {const_cast<float*>(input.left.data() + at), const_cast<float*>(input.right.data() + at)};
+        float* o3[2] = {a.left.data() + at, a.right.data() + at};
+        ASSERT_EQ(vst3.process(in, o3, blockSize, nullptr, &context), kResultOk);
+        vst.timeInfo.ppqPos = quarters;
+        vst.timeInfo.tempo = bpm;
+        float* o2[2] = {b.left.data() + at, b.right.data() + at};
+        vst.process(in, o2, blockSize);
+        // The next block's position: given as the host's own count (a jump
+        // every eighth block), or, where left out, run on from this one.
+        const double ranOn = quarters + static_cast<double>(blockSize) * 1.0 * bpm / (60.0 * kRate);
+        quarters = (k + 1) % 4 == 0 ? ranOn : (k % 8 == 7 ? quarters + 3.0 : ranOn + 0.001);
+    }
+    EXPECT_EQ(firstDifference(a, b), -1);
+}
+
 TEST(Vst3Render, ZeroSampleBlocksApplyTheirPointsAndTouchNoBuffer)
 {
     Vst3TestHost host;
