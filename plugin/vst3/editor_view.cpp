@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "editor/tessarel_editor.h"
@@ -21,6 +24,20 @@ namespace {
 constexpr const char* kNativePlatform = kPlatformTypeHWND;
 #else
 constexpr const char* kNativePlatform = kPlatformTypeX11EmbedWindowID;
+#endif
+
+// Debug builds (and the sanitizer builds) stop at a view call off the thread
+// that made the view: the host's user-interface thread.
+#if !defined(NDEBUG) || defined(TESSAREL_THREAD_CHECKS)
+void checkViewThread(std::thread::id owner, const char* where)
+{
+    if (std::this_thread::get_id() != owner) {
+        std::fprintf(stderr, "Tessarel: view %s called outside the host's user-interface thread\n", where);
+        std::abort();
+    }
+}
+#else
+void checkViewThread(std::thread::id, const char*) {}
 #endif
 
 // The editors a view shows now (user-interface thread): one window per
@@ -65,11 +82,13 @@ public:
     // --- IPlugView
     tresult isPlatformTypeSupported(const char* type) override
     {
+        checkViewThread(uiThread_, "isPlatformTypeSupported");
         return type != nullptr && std::strcmp(type, kNativePlatform) == 0 ? kResultTrue : kResultFalse;
     }
 
     tresult attached(void* parent, const char* type) override
     {
+        checkViewThread(uiThread_, "attached");
         if (parent == nullptr || isPlatformTypeSupported(type) != kResultTrue)
             return kInvalidArgument;
         // Attached already, or still closing after a removal from inside
@@ -85,6 +104,7 @@ public:
 
     tresult removed() override
     {
+        checkViewThread(uiThread_, "removed");
         if (!attached_)
             return kResultFalse;
         pump_.reset();
@@ -105,6 +125,7 @@ public:
 
     tresult getSize(ViewRect* size) override
     {
+        checkViewThread(uiThread_, "getSize");
         if (size == nullptr)
             return kInvalidArgument;
         *size = currentSize();
@@ -113,6 +134,7 @@ public:
 
     tresult onSize(ViewRect* newSize) override
     {
+        checkViewThread(uiThread_, "onSize");
         if (newSize == nullptr)
             return kInvalidArgument;
         const ViewRect size = currentSize();
@@ -124,6 +146,7 @@ public:
 
     tresult setFrame(IPlugFrame* frame) override
     {
+        checkViewThread(uiThread_, "setFrame");
         // Not referenced: the frame outlives the view's attachment.
         frame_ = frame;
         return kResultOk;
@@ -133,6 +156,7 @@ public:
 
     tresult checkSizeConstraint(ViewRect* rect) override
     {
+        checkViewThread(uiThread_, "checkSizeConstraint");
         if (rect == nullptr)
             return kInvalidArgument;
         const ViewRect size = currentSize();
@@ -144,6 +168,7 @@ public:
     // --- IPlugViewContentScaleSupport
     tresult setContentScaleFactor(float factor) override
     {
+        checkViewThread(uiThread_, "setContentScaleFactor");
         if (!std::isfinite(factor) || !(factor > 0.0f))
             return kInvalidArgument;
         gui::UiScale nearest;
@@ -169,6 +194,7 @@ private:
     // --- PumpTarget: from the host's run loop or the window's timer
     void pump() override
     {
+        checkViewThread(uiThread_, "pump");
         addRef(); // the host may release the view from inside
         ++pumpDepth_;
         if (attached_)
@@ -204,6 +230,7 @@ private:
     };
 
     std::atomic<uint32_t> refs_{1};
+    const std::thread::id uiThread_ = std::this_thread::get_id();
     FUnknown* owner_;
     TessarelEditor& editor_;
     FrameResizer resizer_;
