@@ -4,7 +4,7 @@
 # under Wine on Xvfb (scripts/ci.d/60-windows.sh runs it, not ctest).
 if(TESSAREL_WINDOWS)
   add_executable(vst3_win32_view_tests ${CMAKE_CURRENT_LIST_DIR}/win32_view_test.cpp)
-  target_link_libraries(vst3_win32_view_tests PRIVATE tessarel_vst3 user32 gdi32 GTest::gtest_main)
+  target_link_libraries(vst3_win32_view_tests PRIVATE tessarel_vst3 tessarel_vst3_test_host user32 gdi32 GTest::gtest_main)
 else()
   find_package(X11 REQUIRED)
   add_executable(vst3_view_tests ${CMAKE_CURRENT_LIST_DIR}/editor_view_test.cpp ${CMAKE_SOURCE_DIR}/tests/gui/xvfb_server.cpp)

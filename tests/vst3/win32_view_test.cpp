@@ -1,7 +1,8 @@
 // The Windows build's editor view in a host's Win32 window (under Wine on a
 // private Xvfb in CI): attached to an HWND, pumped by its own window timer
 // through the host's message loop, scaled through the frame, removed, and
-// opened and closed many times.
+// opened and closed many times; linked in, and through the bundle's DLL as
+// a host reaches it.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -11,6 +12,7 @@
 #include "plugin/vst3/editor_view.h"
 #include "tests/support/win32_host_window.h"
 #include "tests/vst3/view_test_effect.h"
+#include "tests/vst3/vst3_test_host.h"
 
 namespace tessarel::vst3 {
 namespace {
@@ -48,6 +50,15 @@ void pumpMessages(int rounds)
         }
         Sleep(10);
     }
+}
+
+// The colour at the centre of gate 1's cell in the editor's window.
+COLORREF gateCellColour(HWND child)
+{
+    HDC dc = GetDC(child);
+    const COLORREF c = GetPixel(dc, 216 + 9, 18 + 9);
+    ReleaseDC(child, dc);
+    return c;
 }
 
 std::pair<int, int> clientSize(HWND window)
@@ -90,18 +101,12 @@ TEST_F(Win32EditorView, EmbedsAFixedSizeChildThatItsOwnTimerKeepsUpToDate)
     EXPECT_EQ(clientSize(child), std::make_pair(720, 90));
 
     // A change of the effect, drawn by the view's timer alone: gate 1's cell.
-    auto cellColour = [&] {
-        HDC dc = GetDC(child);
-        const COLORREF c = GetPixel(dc, 216 + 9, 18 + 9);
-        ReleaseDC(child, dc);
-        return c;
-    };
     effect.core.setParameter(7, 0.0f);
     pumpMessages(10);
-    const COLORREF off = cellColour();
+    const COLORREF off = gateCellColour(child);
     effect.core.setParameter(7, 1.0f);
     pumpMessages(10);
-    EXPECT_NE(cellColour(), off);
+    EXPECT_NE(gateCellColour(child), off);
 
     EXPECT_EQ(view->removed(), kResultOk);
     EXPECT_EQ(GetWindow(parent, GW_CHILD), nullptr);
@@ -146,6 +151,31 @@ TEST_F(Win32EditorView, OpensAndClosesManyTimes)
         EXPECT_EQ(GetWindow(parent, GW_CHILD), nullptr);
     }
     pumpMessages(3);
+}
+
+TEST_F(Win32EditorView, ThroughTheBundlesDllTheViewEmbedsAndFollowsTheHost)
+{
+    testing::Vst3TestHost host;
+    ASSERT_TRUE(host.loaded()) << host.failure();
+    for (int round = 0; round < 3; ++round) {
+        IPlugView* view = host.controller->createView("editor");
+        ASSERT_NE(view, nullptr);
+        TestFrame frame;
+        view->setFrame(&frame);
+        ASSERT_EQ(view->attached(parent, kPlatformTypeHWND), kResultOk);
+        HWND child = GetWindow(parent, GW_CHILD);
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(clientSize(child), std::make_pair(720, 90));
+        ASSERT_EQ(host.controller->setParamNormalized(7, 0.0), kResultOk);
+        pumpMessages(10);
+        const COLORREF off = gateCellColour(child);
+        ASSERT_EQ(host.controller->setParamNormalized(7, 1.0), kResultOk);
+        pumpMessages(10);
+        EXPECT_NE(gateCellColour(child), off);
+        EXPECT_EQ(view->removed(), kResultOk);
+        EXPECT_EQ(GetWindow(parent, GW_CHILD), nullptr);
+        EXPECT_EQ(view->release(), 0u);
+    }
 }
 
 } // namespace
