@@ -80,6 +80,21 @@ TEST(Vst3Identity, ClassIdFollowsTheVst2Scheme)
     (void)scheme;
 }
 
+TEST(Vst3Identity, WorksInAHostThatNeverCallsTheEntryFunctions)
+{
+    Vst3Module module(Vst3Module::defaultPath(), false);
+    ASSERT_TRUE(module.loaded()) << module.failure;
+    EXPECT_FALSE(module.entered);
+    Vst3TestHost host(&module);
+    ASSERT_TRUE(host.loaded()) << host.failure();
+    ASSERT_TRUE(host.activate(44100.0, 64));
+    float left[64] = {}, right[64] = {};
+    float* io[2] = {left, right};
+    ProcessContext context = playingContext(0.0, 120.0, 44100.0);
+    EXPECT_EQ(host.process(io, io, 64, nullptr, &context), kResultOk);
+    EXPECT_EQ(host.saveState().size(), 2908u);
+}
+
 TEST(Vst3Identity, InstancesAreMadeOnlyForTheClassAndKnownInterfaces)
 {
     Vst3Module module;

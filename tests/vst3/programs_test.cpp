@@ -7,6 +7,7 @@
 
 #include "params/parameter_ids.h"
 #include "tests/support/test_host.h"
+#include "tests/vst3/vst2_bank_stream.h"
 #include "tests/vst3/vst3_test_host.h"
 
 namespace tessarel::testing {
@@ -82,12 +83,7 @@ TEST(Vst3Programs, RenamedProgramsInALoadedBankAreReported)
     const auto size = vst.dispatch(effGetChunk, 0, 0, &data);
     ASSERT_EQ(size, 2880);
     const auto* bank = static_cast<const unsigned char*>(data);
-    // The bank as a migrating host hands it over.
-    std::vector<unsigned char> s = {'C', 'c', 'n', 'K', 0, 0, 0x0B, 0xD8, 'F', 'B', 'C', 'h', 0, 0, 0, 2,
-                                    'T', 's', 'r', 'l', 0, 0, 0, 1, 0, 0, 0, 60, 0, 0, 0, 4};
-    s.insert(s.end(), 124, 0);
-    s.insert(s.end(), {0, 0, 0x0B, 0x40});
-    s.insert(s.end(), bank, bank + size);
+    const std::vector<unsigned char> s = migrationStream({bank, bank + size}, 4, false);
     Vst3TestHost host;
     ASSERT_EQ(host.loadState(s), kResultOk);
     int reported = 0;

@@ -10,6 +10,7 @@
 
 #include "params/parameter_ids.h"
 #include "tests/clap/sessions.h"
+#include "tests/vst3/vst2_bank_stream.h"
 #include "tests/vst3/vst3_test_host.h"
 
 namespace tessarel::testing {
@@ -45,42 +46,6 @@ std::vector<unsigned char> vstBank(TestHost& vst)
     const auto size = static_cast<std::size_t>(vst.dispatch(effGetChunk, 0, 0, &data));
     const auto* p = static_cast<const unsigned char*>(data);
     return size > 0 && p != nullptr ? std::vector<unsigned char>(p, p + size) : std::vector<unsigned char>{};
-}
-
-void putBigEndian(std::vector<unsigned char>& out, uint32_t v)
-{
-    for (int i = 3; i >= 0; --i)
-        out.push_back(static_cast<unsigned char>(v >> (8 * i)));
-}
-
-void putTag(std::vector<unsigned char>& out, const char* tag)
-{
-    out.insert(out.end(), tag, tag + 4);
-}
-
-// The fxb bank layout, optionally behind the migration header.
-std::vector<unsigned char> migrationStream(const std::vector<unsigned char>& bank, int32_t program, bool header,
-                                           uint32_t bypass = 0, uint32_t id = 0x5473726C)
-{
-    std::vector<unsigned char> s;
-    if (header) {
-        putTag(s, "VstW");
-        putBigEndian(s, 8);
-        putBigEndian(s, 1);
-        putBigEndian(s, bypass);
-    }
-    putTag(s, "CcnK");
-    putBigEndian(s, static_cast<uint32_t>(152 + bank.size()));
-    putTag(s, "FBCh");
-    putBigEndian(s, 2);
-    putBigEndian(s, id);
-    putBigEndian(s, 1);
-    putBigEndian(s, 60);
-    putBigEndian(s, static_cast<uint32_t>(program));
-    s.insert(s.end(), 124, 0);
-    putBigEndian(s, static_cast<uint32_t>(bank.size()));
-    s.insert(s.end(), bank.begin(), bank.end());
-    return s;
 }
 
 TEST(Vst3State, TheImageIsTheClapOneWithTheBypassRecord)
@@ -156,7 +121,7 @@ TEST(Vst3State, RefusedStreamsLeaveTheInstanceUnchanged)
     bad.push_back({"bank of another size", migrationStream({bank.begin(), bank.end() - 48}, 0, false)});
     bad.push_back({"program out of range", migrationStream(bank, 60, false)});
     auto cutBank = migrationStream(bank, 2, true);
-    cutBank.resize(cutBank.size() - 1);
+    cutBank.pop_back();
     bad.push_back({"bank cut", cutBank});
     auto wrapper = migrationStream(bank, 2, true);
     wrapper[7] = 9;

@@ -207,17 +207,17 @@ std::string Vst3Module::defaultPath()
     return TESSAREL_VST3_PATH;
 }
 
-Vst3Module::Vst3Module(const std::string& path)
+Vst3Module::Vst3Module(const std::string& path, bool callEntry)
 {
     handle = vsthost::os::openLibrary(path, failure);
     if (handle == nullptr)
         return;
 #if defined(_WIN32)
-    if (auto* entry = reinterpret_cast<bool (*)()>(symbol("InitDll")))
-        entry();
+    if (auto* entry = reinterpret_cast<bool (*)()>(symbol("InitDll")); entry != nullptr && callEntry)
+        entered = entry();
 #else
-    if (auto* entry = reinterpret_cast<bool (*)(void*)>(symbol("ModuleEntry")))
-        entry(handle);
+    if (auto* entry = reinterpret_cast<bool (*)(void*)>(symbol("ModuleEntry")); entry != nullptr && callEntry)
+        entered = entry(handle);
 #endif
     auto* getFactory = reinterpret_cast<IPluginFactory* (*)()>(symbol("GetPluginFactory"));
     factory = getFactory != nullptr ? getFactory() : nullptr;
@@ -232,10 +232,10 @@ Vst3Module::~Vst3Module()
     if (factory != nullptr)
         factory->release();
 #if defined(_WIN32)
-    if (auto* exit = reinterpret_cast<bool (*)()>(symbol("ExitDll")))
+    if (auto* exit = reinterpret_cast<bool (*)()>(symbol("ExitDll")); exit != nullptr && entered)
         exit();
 #else
-    if (auto* exit = reinterpret_cast<bool (*)()>(symbol("ModuleExit")))
+    if (auto* exit = reinterpret_cast<bool (*)()>(symbol("ModuleExit")); exit != nullptr && entered)
         exit();
 #endif
     vsthost::os::closeLibrary(handle);

@@ -125,7 +125,9 @@ ProcessContext playingContext(double quarters, double bpm, double sampleRate);
 // The loaded module; its factory.
 class Vst3Module {
 public:
-    explicit Vst3Module(const std::string& path = defaultPath());
+    // `callEntry` false: a host that never calls the module's entry and
+    // exit functions.
+    explicit Vst3Module(const std::string& path = defaultPath(), bool callEntry = true);
     ~Vst3Module();
     Vst3Module(const Vst3Module&) = delete;
     Vst3Module& operator=(const Vst3Module&) = delete;
@@ -135,6 +137,7 @@ public:
     void* symbol(const char* name) const;
 
     void* handle = nullptr;
+    bool entered = false;
     IPluginFactory* factory = nullptr;
     std::string failure;
 };
