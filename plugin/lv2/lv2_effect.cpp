@@ -86,7 +86,7 @@ void Lv2Effect::run(uint32_t frames)
     applyControlPorts();
     handleMidiInput();
     processTimeline(frames);
-    writeNotifications();
+    writeNotifications(frames);
 }
 
 bool Lv2Effect::controlsChanged()
@@ -249,7 +249,7 @@ void Lv2Effect::notePortChange(int32_t index, float portValue)
     }
 }
 
-void Lv2Effect::writeNotifications()
+void Lv2Effect::writeNotifications(uint32_t frames)
 {
     if (notifyOut == nullptr) {
         std::fill(std::begin(learnedPending), std::end(learnedPending), false);
@@ -312,6 +312,20 @@ void Lv2Effect::writeNotifications()
         });
         if (written)
             programNameWanted.store(false, std::memory_order_relaxed);
+    }
+    // The step without the block count: a change of step, or a tenth of a
+    // second of audio, sends it again.
+    const uint32_t step = core.gateEngine().playingStep().word & 0xFFu;
+    framesSinceStepSent += static_cast<double>(frames);
+    if (step != 0 && (step != stepSent || framesSinceStepSent >= 0.1 * sampleRate)) {
+        const bool written = message(urids.playingStep, [&] {
+            return lv2_atom_forge_key(&forge, urids.value) != 0 &&
+                   lv2_atom_forge_int(&forge, static_cast<int32_t>(step)) != 0;
+        });
+        if (written) {
+            stepSent = step;
+            framesSinceStepSent = 0.0;
+        }
     }
     lv2_atom_forge_pop(&forge, &sequence);
 }
