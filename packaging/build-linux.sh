@@ -8,8 +8,8 @@
 # and the arm64 (multiarch) -dev packages, from the main archive only (its
 # security mirror answers 404 for arm64).
 # OUT receives, as far as the tree builds them: Tessarel.so, Tessarel.lv2/,
-# Tessarel.clap, tessarel-render (all stripped), version (the project
-# version), architecture (the Debian one) and depends (dpkg-shlibdeps'
+# Tessarel.clap, Tessarel.vst3/, tessarel-render (all stripped), version (the
+# project version), architecture (the Debian one) and depends (dpkg-shlibdeps'
 # Depends for all of them, worked out against Debian 11's libraries).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -75,6 +75,7 @@ log "building in the Debian 11 root ($jobs jobs)"
   mv $o/tessarel-version.txt $o/version
   [ -d $b/Tessarel.lv2 ] && cp -r $b/Tessarel.lv2 $o/
   [ -f $b/Tessarel.clap ] && cp $b/Tessarel.clap $o/
+  [ -d $b/Tessarel.vst3 ] && cp -r $b/Tessarel.vst3 $o/
   elves=$(find $o -type f -exec sh -c "head -c4 \"\$1\" | grep -q ELF" _ {} \; -print)
   for f in $elves; do
     case $f in

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package tessarel_VERSION_ARCH.deb (amd64, arm64), built with dpkg-deb from a
 # staged tree: /usr/lib/vst/Tessarel.so, /usr/lib/lv2/Tessarel.lv2/,
-# /usr/lib/clap/Tessarel.clap (those that were built), /usr/bin/tessarel-render
+# /usr/lib/clap/Tessarel.clap, /usr/lib/vst3/Tessarel.vst3/ (those that were
+# built), /usr/bin/tessarel-render
 # with its manual page, and the copyright file and changelog in
 # /usr/share/doc/tessarel/. Depends is what dpkg-shlibdeps found.
 # Usage: packaging/make-deb.sh LINUX_BUILD DIST
@@ -13,7 +14,7 @@ new_stage deb "$linux" "$2" version
 depends=$(cat "$linux/depends")
 [ -n "$depends" ] || { echo "make-deb: no Depends in $linux/depends" >&2; exit 1; }
 
-place_linux_binaries "$linux" "$stage/usr/lib/vst" "$stage/usr/lib/lv2" "$stage/usr/lib/clap" "$stage/usr/bin"
+place_linux_binaries "$linux" "$stage/usr/lib/vst" "$stage/usr/lib/lv2" "$stage/usr/lib/clap" "$stage/usr/bin" "$stage/usr/lib/vst3"
 
 doc=$stage/usr/share/doc/tessarel
 install -D -m 0644 "$here/debian/copyright" "$doc/copyright"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The Linux archive: tessarel-VERSION/{vst,lv2,clap,bin}, INSTALL and
+# The Linux archive: tessarel-VERSION/{vst,lv2,clap,vst3,bin}, INSTALL and
 # COPYRIGHT, as tessarel-VERSION-linux-PROCESSOR.tar.xz (x86_64, aarch64).
 # Usage: packaging/make-tarball.sh LINUX_BUILD DIST
 # LINUX_BUILD is what packaging/build-linux.sh wrote; SOURCE_DATE_EPOCH, when
@@ -11,7 +11,7 @@ linux=$1
 new_stage tarball "$linux" "$2" version
 
 top=$stage/$name
-place_linux_binaries "$linux" "$top/vst" "$top/lv2" "$top/clap" "$top/bin"
+place_linux_binaries "$linux" "$top/vst" "$top/lv2" "$top/clap" "$top/bin" "$top/vst3"
 sed -e "s/@VERSION@/$version/g" -e "s/@ARCHITECTURE@/$deb_arch/g" \
   -e "s/@PROCESSOR@/$([ "$processor" = x86_64 ] && echo x86-64 || echo "$processor")/g" "$here/INSTALL-linux.txt" >"$top/INSTALL"
 cp "$here/debian/copyright" "$top/COPYRIGHT"

@@ -21,8 +21,8 @@ new_stage() {
   chmod 0755 "$stage"
 }
 
-# place_linux_binaries LINUX_BUILD VST_DIR LV2_DIR CLAP_DIR BIN_DIR: the
-# plug-ins that were built and tessarel-render, each into its folder.
+# place_linux_binaries LINUX_BUILD VST_DIR LV2_DIR CLAP_DIR BIN_DIR VST3_DIR:
+# the plug-ins that were built and tessarel-render, each into its folder.
 place_linux_binaries() {
   local linux=$1
   install -D -m 0644 "$linux/Tessarel.so" "$2/Tessarel.so"
@@ -32,5 +32,17 @@ place_linux_binaries() {
     find "$3/Tessarel.lv2" -type f -exec chmod 0644 {} + # loaded, not run
   fi
   if [ -f "$linux/Tessarel.clap" ]; then install -D -m 0644 "$linux/Tessarel.clap" "$4/Tessarel.clap"; fi
+  if [ -d "$linux/Tessarel.vst3" ]; then place_bundle "$linux/Tessarel.vst3" "$6"; fi
   install -D -m 0755 "$linux/tessarel-render" "$5/tessarel-render"
+}
+
+# place_bundle BUNDLE DIR: a plug-in folder copied whole into DIR, its
+# folders 0755 and its files 0644 (loaded, not run).
+place_bundle() {
+  mkdir -p "$2"
+  cp -r "$1" "$2/"
+  local copy
+  copy=$2/$(basename "$1")
+  find "$copy" -type d -exec chmod 0755 {} +
+  find "$copy" -type f -exec chmod 0644 {} +
 }

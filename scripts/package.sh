@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # Builds the release packages from the tree and writes them into dist/:
-#   tessarel-VERSION-linux-x86_64.tar.xz   vst/, lv2/, clap/, bin/, INSTALL
+#   tessarel-VERSION-linux-x86_64.tar.xz   vst/, lv2/, clap/, vst3/, bin/, INSTALL
 #   tessarel_VERSION_amd64.deb             the same, installed under /usr
 #   tessarel-VERSION-linux-aarch64.tar.xz, tessarel_VERSION_arm64.deb
 #                                          the same for 64-bit ARM
-#   tessarel-VERSION-windows-x64.zip       Tessarel.dll, Tessarel.clap, INSTALL.txt
+#   tessarel-VERSION-windows-x64.zip       Tessarel.dll, Tessarel.clap, Tessarel.vst3/, INSTALL.txt
 #   SHA256SUMS
 # VERSION is the project version in CMakeLists.txt. The Linux binaries are
 # built inside a Debian 11 root (build-package/debian11-build, made on the
 # first run and kept) with Debian 11's compiler and libraries, so that they
 # run on glibc 2.31 and later; the Windows ones with scripts/build-windows.sh
 # into build-package/windows; the arm64 ones with Debian 11's cross compiler
-# in a Debian 11 root of their own. LV2 and CLAP go in wherever the tree builds
+# in a Debian 11 root of their own. LV2, CLAP and VST3 go in wherever the tree builds
 # them. Sets the machine up first (Debian packages, with sudo when not root).
 #   scripts/package.sh
 set -euo pipefail

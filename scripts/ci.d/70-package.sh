@@ -8,7 +8,7 @@
 #    .deb depends on (objdump), with the C++ run-time inside;
 #  - the .deb unpacked into a throw-away folder (dpkg -x): Ardour's and
 #    Qtractor's scanners find the VST 2.4 plug-in there, lv2ls the LV2 one,
-#    Qtractor's the CLAP one;
+#    Qtractor's the CLAP one, Ardour's VST3 scanner the VST3 one;
 #  - a Debian 11 root: the .deb installed with apt, its tessarel-render
 #    loading the plug-in, processing and rendering the demo, the archive's
 #    the same, both equal bit for bit to this machine's developer build;
@@ -16,7 +16,8 @@
 #    in a Debian 11 arm64 root under qemu-aarch64-static: every plug-in
 #    binary loads with all symbols bound and tessarel-render renders the
 #    demo, bit for bit as the x86-64 build does.
-# LV2 and CLAP are checked wherever the tree has them (plugin/lv2, plugin/clap).
+# LV2, CLAP and VST3 are checked wherever the tree has them (plugin/lv2,
+# plugin/clap, plugin/vst3).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
@@ -36,9 +37,10 @@ package_seconds=$(($(date +%s) - package_start))
 version=$(sed -n 's/^project(Tessarel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || fail "no project version in CMakeLists.txt"
 IFS=. read -r major minor patch <<<"$version"
-want_lv2=0 want_clap=0
+want_lv2=0 want_clap=0 want_vst3=0
 [ -d plugin/lv2 ] && want_lv2=1
 [ -d plugin/clap ] && want_clap=1
+[ -d plugin/vst3 ] && want_vst3=1
 dist=$root/dist
 tarball=$dist/tessarel-$version-linux-x86_64.tar.xz
 deb=$dist/tessarel_${version}_amd64.deb
@@ -49,9 +51,12 @@ for f in "$tarball" "$deb" "$zip" "$tarball_arm64" "$deb_arm64"; do [ -f "$f" ] 
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the packages"
 
 # --- What each package holds ------------------------------------------------
-# file_list DIR: the files below DIR, one a line, with an LV2 bundle's files
-# folded into the bundle's name.
-file_list() { (cd "$1" && find . -type f | sed -e 's|^\./||' -e 's|\(Tessarel\.lv2\)/.*|\1/|' | sort -u); }
+# file_list DIR: the files below DIR, one a line, with an LV2 or VST3
+# bundle's files folded into the bundle's name (each bundle's binary is
+# checked on its own below).
+file_list() {
+  (cd "$1" && find . -type f | sed -e 's|^\./||' -e 's|\(Tessarel\.lv2\)/.*|\1/|' -e 's|\(Tessarel\.vst3\)/.*|\1/|' | sort -u)
+}
 expect_list() { # what got want
   [ "$2" = "$3" ] || fail "$1 holds
 $2
@@ -65,7 +70,8 @@ top=$work/tar/tessarel-$version
 [ -d "$top" ] || fail "the archive has no folder tessarel-$version"
 [ -d "$work/tar-arm64/tessarel-$version" ] || fail "the arm64 archive has no folder tessarel-$version"
 want=$(printf '%s\n' COPYRIGHT INSTALL bin/tessarel-render vst/Tessarel.so \
-  $([ $want_lv2 = 1 ] && echo lv2/Tessarel.lv2/) $([ $want_clap = 1 ] && echo clap/Tessarel.clap) | sort)
+  $([ $want_lv2 = 1 ] && echo lv2/Tessarel.lv2/) $([ $want_clap = 1 ] && echo clap/Tessarel.clap) \
+  $([ $want_vst3 = 1 ] && echo vst3/Tessarel.vst3/) | sort)
 expect_list "$(basename "$tarball")" "$(file_list "$work/tar/tessarel-$version")" "$want"
 expect_list "$(basename "$tarball_arm64")" "$(file_list "$work/tar-arm64/tessarel-$version")" "$want"
 
@@ -73,16 +79,26 @@ dpkg-deb -x "$deb" "$work/deb"
 dpkg-deb -x "$deb_arm64" "$work/deb-arm64"
 want=$(printf '%s\n' usr/bin/tessarel-render usr/lib/vst/Tessarel.so usr/share/doc/tessarel/changelog.gz \
   usr/share/doc/tessarel/copyright usr/share/man/man1/tessarel-render.1.gz \
-  $([ $want_lv2 = 1 ] && echo usr/lib/lv2/Tessarel.lv2/) $([ $want_clap = 1 ] && echo usr/lib/clap/Tessarel.clap) | sort)
+  $([ $want_lv2 = 1 ] && echo usr/lib/lv2/Tessarel.lv2/) $([ $want_clap = 1 ] && echo usr/lib/clap/Tessarel.clap) \
+  $([ $want_vst3 = 1 ] && echo usr/lib/vst3/Tessarel.vst3/) | sort)
 expect_list "$(basename "$deb")" "$(file_list "$work/deb")" "$want"
 expect_list "$(basename "$deb_arm64")" "$(file_list "$work/deb-arm64")" "$want"
 
 (cd "$work/zip" && unzip -q "$zip")
 want=$(printf '%s\n' "tessarel-$version/INSTALL.txt" "tessarel-$version/NOTICES.txt" "tessarel-$version/Tessarel.dll" \
-  $([ $want_clap = 1 ] && echo "tessarel-$version/Tessarel.clap") | sort)
+  $([ $want_clap = 1 ] && echo "tessarel-$version/Tessarel.clap") \
+  $([ $want_vst3 = 1 ] && echo "tessarel-$version/Tessarel.vst3/") | sort)
 expect_list "$(basename "$zip")" "$(file_list "$work/zip")" "$want"
 for bundle in "$top/lv2/Tessarel.lv2" "$work/deb/usr/lib/lv2/Tessarel.lv2"; do
   [ $want_lv2 = 0 ] || [ -f "$bundle/manifest.ttl" ] || fail "$bundle has no manifest.ttl"
+done
+# A VST3 bundle holds its binary where hosts look for it, for its platform.
+for binary in "$top/vst3/Tessarel.vst3/Contents/x86_64-linux/Tessarel.so" \
+  "$work/deb/usr/lib/vst3/Tessarel.vst3/Contents/x86_64-linux/Tessarel.so" \
+  "$work/tar-arm64/tessarel-$version/vst3/Tessarel.vst3/Contents/aarch64-linux/Tessarel.so" \
+  "$work/deb-arm64/usr/lib/vst3/Tessarel.vst3/Contents/aarch64-linux/Tessarel.so" \
+  "$work/zip/tessarel-$version/Tessarel.vst3/Contents/x86_64-win/Tessarel.vst3"; do
+  [ $want_vst3 = 0 ] || [ -f "$binary" ] || fail "no ${binary#"$work"/}"
 done
 note "contents: $(basename "$tarball"), $(basename "$deb"), $(basename "$zip"), $(basename "$tarball_arm64"), $(basename "$deb_arm64") hold what they should"
 
@@ -151,6 +167,15 @@ for so in "$top/vst/Tessarel.so" "$work/deb/usr/lib/vst/Tessarel.so" \
   exports=$(nm -D --defined-only "$so" | awk '{print $NF}' | sort | tr '\n' ' ')
   [ "$exports" = "VSTPluginMain main " ] || fail "${so#"$work"/} exports $exports"
 done
+if [ $want_vst3 = 1 ]; then
+  for so in "$top/vst3/Tessarel.vst3/Contents/x86_64-linux/Tessarel.so" \
+    "$work/deb/usr/lib/vst3/Tessarel.vst3/Contents/x86_64-linux/Tessarel.so" \
+    "$work/tar-arm64/tessarel-$version/vst3/Tessarel.vst3/Contents/aarch64-linux/Tessarel.so" \
+    "$work/deb-arm64/usr/lib/vst3/Tessarel.vst3/Contents/aarch64-linux/Tessarel.so"; do
+    exports=$(nm -D --defined-only "$so" | awk '{print $NF}' | sort | tr '\n' ' ')
+    [ "$exports" = "GetPluginFactory ModuleEntry ModuleExit " ] || fail "${so#"$work"/} exports $exports"
+  done
+fi
 # The developer build beside them, as it is on this machine.
 cmake -S "$root" -B "$root/build" >/dev/null
 cmake --build "$root/build" -j "$(nproc)" --target tessarel_vst2_module tessarel-render >/dev/null
@@ -204,6 +229,19 @@ if [ $want_lv2 = 1 ]; then
   done
   note "lv2ls lists $(echo $uris) in /usr/lib/lv2"
 fi
+if [ $want_vst3 = 1 ]; then
+  # Ardour's VST3 scanner writes what it found into its cache (its exit
+  # status says nothing).
+  vst3_scanner=$ardour_lib/ardour-vst3-scanner
+  [ -x "$vst3_scanner" ] || fail "no $vst3_scanner (package ardour)"
+  LD_LIBRARY_PATH=$ardour_lib timeout 120 "$vst3_scanner" -f -v "$installed/usr/lib/vst3/Tessarel.vst3" \
+    >"$work/ardour-vst3.log" 2>&1 || true
+  info=$(cat "$XDG_CACHE_HOME"/ardour*/vst/*.v3i 2>/dev/null || true)
+  grep -q 'name="Tessarel"' <<<"$info" && grep -q 'vendor="Velmora Audio"' <<<"$info" &&
+    grep -q 'n_inputs="2"' <<<"$info" && grep -q 'n_outputs="2"' <<<"$info" ||
+    { cat "$work/ardour-vst3.log"; fail "Ardour's VST3 scanner does not describe Tessarel in /usr/lib/vst3"; }
+  note "Ardour's VST3 scanner finds Tessarel (2 in, 2 out) in /usr/lib/vst3"
+fi
 if [ $want_clap = 1 ]; then
   line=$(qtractor_scan CLAP "$installed/usr/lib/clap/Tessarel.clap")
   [[ "$line" == "CLAP|Tessarel|"* ]] || fail "Qtractor's scanner says '$line' of the CLAP plug-in"
@@ -238,6 +276,9 @@ packaging/in-root.sh "$old" /bin/sh -euc '
   for t in /usr /opt/tessarel-*; do
     for f in $t/lib/vst/Tessarel.so $t/vst/Tessarel.so; do [ ! -f $f ] || $check $f VSTPluginMain; done
     for f in $t/lib/clap/Tessarel.clap $t/clap/Tessarel.clap; do [ ! -f $f ] || $check $f clap_entry; done
+    for f in $t/lib/vst3/Tessarel.vst3/Contents/x86_64-linux/Tessarel.so $t/vst3/Tessarel.vst3/Contents/x86_64-linux/Tessarel.so; do
+      [ ! -f $f ] || $check $f GetPluginFactory
+    done
     for f in $(find $t/lib/lv2/Tessarel.lv2 $t/lv2/Tessarel.lv2 -name "*.so" 2>/dev/null); do
       $check $f lv2_descriptor lv2ui_descriptor
     done
@@ -249,6 +290,10 @@ grep -q "^Plug-in: *//*usr/lib/vst/Tessarel.so" "$out/info.txt" || fail "Debian 
 vendor=$(sed -n 's/^Vendor version: *//p' "$out/info.txt")
 [ "$vendor" = "$((major * 1000 + minor * 100 + patch))" ] || fail "the plug-in answers vendor version $vendor for $version"
 sed 's|^|70-package:   Debian 11: |' "$out/loaded.txt"
+if [ $want_vst3 = 1 ]; then
+  [ "$(grep -c 'Tessarel.vst3/Contents/x86_64-linux/Tessarel.so: loaded' "$out/loaded.txt")" = 2 ] ||
+    fail "Debian 11: the VST3 binaries of the .deb and the archive were not both loaded"
+fi
 note "  Debian 11, the developer build of this machine for comparison: $(head -n1 "$out/developer-build.txt")"
 if [ $want_lv2 = 1 ]; then [ -s "$out/lv2.txt" ] || fail "Debian 11: lv2ls finds no plug-in in /usr/lib/lv2"; fi
 # The samples of two WAV files are the same (their headers differ: libsndfile
@@ -306,6 +351,9 @@ d=/tmp/run/deb/usr t=/opt/tessarel-$version
   done
   for f in $( (cd "$arm_root" && find ./tmp/run/deb/usr/lib/lv2 ./opt/tessarel-$version/lv2 -name '*.so' 2>/dev/null) | sed 's|^\.||'); do
     arm /usr/bin/perl /tmp/run/load-check.pl $f lv2_descriptor lv2ui_descriptor
+  done
+  for f in $d/lib/vst3/Tessarel.vst3/Contents/aarch64-linux/Tessarel.so $t/vst3/Tessarel.vst3/Contents/aarch64-linux/Tessarel.so; do
+    [ ! -f "$arm_root$f" ] || arm /usr/bin/perl /tmp/run/load-check.pl $f GetPluginFactory
   done
 } >"$work/arm64-loaded.txt" 2>&1 || { cat "$work/arm64-loaded.txt"; fail "Debian 11 arm64: a plug-in binary does not load"; }
 sed 's|^|70-package:   Debian 11 arm64: |' "$work/arm64-loaded.txt"
