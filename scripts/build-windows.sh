@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Cross-builds Tessarel.dll (VST 2.4) and Tessarel.clap (CLAP) for Windows
-# x64 with Debian's MinGW-w64, and the Windows test programs, into build-win/.
+# Cross-builds Tessarel.dll (VST 2.4), Tessarel.clap (CLAP) and the bundle
+# Tessarel.vst3 (VST3: Contents/x86_64-win/Tessarel.vst3, the DLL) for
+# Windows x64 with Debian's MinGW-w64, and the Windows test programs, into
+# build-win/.
 #   scripts/build-windows.sh            # set-up (if needed), dependencies, build
 # On a fresh machine it installs the packages of scripts/packages.d/windows.txt,
 # then builds (once, cached in build-win/deps/) a static libpng for MinGW from
@@ -105,4 +107,10 @@ cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_T
 log "building"
 cmake --build "$build" -j "$jobs"
 [ -f "$build/Tessarel.clap" ] || { log "no $build/Tessarel.clap was built"; exit 1; }
-log "built $build/Tessarel.dll and $build/Tessarel.clap"
+built="$build/Tessarel.dll, $build/Tessarel.clap"
+if [ -d "$root/plugin/vst3" ]; then
+  vst3=$build/Tessarel.vst3/Contents/x86_64-win/Tessarel.vst3
+  [ -f "$vst3" ] || { log "no $vst3 was built"; exit 1; }
+  built="$built and the bundle $build/Tessarel.vst3"
+fi
+log "built $built"

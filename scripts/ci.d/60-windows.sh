@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The Windows x64 build and its tests under Wine:
-#  - cross-builds Tessarel.dll, Tessarel.clap and the Windows test programs
-#    (build-windows.sh);
+#  - cross-builds Tessarel.dll, Tessarel.clap, the bundle Tessarel.vst3 and
+#    the Windows test programs (build-windows.sh);
 #  - checks the DLL without running it: exactly the two exports at one
 #    address, only Windows system DLLs imported, the version resource, the
-#    pictures, the arithmetic compiler flags; and that Tessarel.clap exports
-#    clap_entry alone and imports only system DLLs;
+#    pictures, the arithmetic compiler flags; that Tessarel.clap exports
+#    clap_entry alone, and the VST3 DLL GetPluginFactory, InitDll and
+#    ExitDll alone, both importing only system DLLs;
 #  - in a throwaway Wine prefix on a private Xvfb display: the test suites as
 #    Windows programs (ctest), the same sessions rendered through Tessarel.dll
 #    and through the Linux Tessarel.so compared bit for bit, and the editor
@@ -50,6 +51,20 @@ comctl32.dll comdlg32.dll shlwapi.dll uxtheme.dll version.dll winmm.dll imm32.dl
     case "$system_dlls" in *" $d "*) ;; *) fail "Tessarel.clap imports $d, not a Windows system DLL" ;; esac
   done
   note "Tessarel.clap: exports clap_entry alone, imports system DLLs only"
+
+  # --- The VST3 DLL in its bundle: its three entry points, system DLLs only --
+  if [ -d "$root/plugin/vst3" ]; then
+    vst3=$win/Tessarel.vst3/Contents/x86_64-win/Tessarel.vst3
+    [ -f "$vst3" ] || fail "no $vst3"
+    vst3_dump=$($triple-objdump -p "$vst3")
+    vst3_names=$(echo "$vst3_dump" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | awk '/\[/ && !/Table/ {print $NF}' | sort | tr '\n' ' ')
+    [ "$vst3_names" = "ExitDll GetPluginFactory InitDll " ] ||
+      fail "the VST3 DLL exports '$vst3_names', want 'ExitDll GetPluginFactory InitDll'"
+    for d in $(echo "$vst3_dump" | awk '/DLL Name:/ {print tolower($3)}' | sort -u); do
+      case "$system_dlls" in *" $d "*) ;; *) fail "the VST3 DLL imports $d, not a Windows system DLL" ;; esac
+    done
+    note "Tessarel.vst3: exports $vst3_names(only), imports system DLLs only"
+  fi
 
   # --- Version resource and pictures, read from the file -------------------
   rc=$($triple-windres -i "$dll" -O rc)

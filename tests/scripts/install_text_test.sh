@@ -2,7 +2,8 @@
 # The Linux archive's INSTALL followed literally (packaging/follow-install.sh)
 # in an archive made of stand-in files: for yourself everything lands in the
 # home folder, for every user in /usr/local, never in the folders the .deb
-# owns (/usr/lib/vst, /usr/lib/lv2, /usr/lib/clap: packaging/make-deb.sh); and
+# owns (/usr/lib/vst, /usr/lib/lv2, /usr/lib/clap, /usr/lib/vst3:
+# packaging/make-deb.sh); and
 # the text says how CLAP hosts find /usr/local, not to mix archive and
 # package, and names both per-user files.
 set -euo pipefail
@@ -12,12 +13,15 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "install_text_test: $*" >&2; exit 1; }
 
 top=$work/tessarel
-mkdir -p "$top/vst" "$top/lv2/Tessarel.lv2" "$top/clap" "$top/bin"
-touch "$top/vst/Tessarel.so" "$top/lv2/Tessarel.lv2/manifest.ttl" "$top/clap/Tessarel.clap" "$top/bin/tessarel-render"
+vst3_binary=Tessarel.vst3/Contents/x86_64-linux/Tessarel.so
+mkdir -p "$top/vst" "$top/lv2/Tessarel.lv2" "$top/clap" "$top/bin" "$(dirname "$top/vst3/$vst3_binary")"
+touch "$top/vst/Tessarel.so" "$top/lv2/Tessarel.lv2/manifest.ttl" "$top/clap/Tessarel.clap" "$top/bin/tessarel-render" \
+  "$top/vst3/$vst3_binary"
 sed 's/@VERSION@/0.0.0/g' "$root/packaging/INSTALL-linux.txt" >"$top/INSTALL"
 
 mine=$("$root/packaging/follow-install.sh" "$top" "Installing for yourself (no administrator rights needed)" "$work/mine")
-want=$(printf '%s\n' home/.clap/Tessarel.clap home/.lv2/Tessarel.lv2/manifest.ttl home/.vst/Tessarel.so)
+want=$(printf '%s\n' home/.clap/Tessarel.clap home/.lv2/Tessarel.lv2/manifest.ttl home/.vst/Tessarel.so \
+  "home/.vst3/$vst3_binary")
 [ "$mine" = "$want" ] || fail "for yourself, the INSTALL makes
 $mine
 instead of
@@ -25,7 +29,7 @@ $want"
 
 everyone=$("$root/packaging/follow-install.sh" "$top" "Installing for every user of the machine" "$work/all")
 want=$(printf '%s\n' usr/local/lib/clap/Tessarel.clap usr/local/lib/lv2/Tessarel.lv2/manifest.ttl \
-  usr/local/lib/vst/Tessarel.so)
+  usr/local/lib/vst/Tessarel.so "usr/local/lib/vst3/$vst3_binary")
 [ "$everyone" = "$want" ] || fail "for every user, the INSTALL makes
 $everyone
 instead of
