@@ -71,6 +71,9 @@ TEST(EffectRace, ChangesDuringProcessing)
 // switches the MIDI pattern choice.
 TEST(EffectRace, MidiPatternActionsDuringProgramChanges)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the per-user folder is moved through XDG_CONFIG_HOME, which only the Linux build reads";
+#endif
     // The per-user default every new instance starts from.
     const char* config = std::getenv("XDG_CONFIG_HOME");
     ASSERT_NE(config, nullptr) << "run through tests/support/private_home.sh";
