@@ -6,7 +6,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include <algorithm>
+#include <atomic>
 #include <bitset>
 #include <cstdlib>
 #include <mutex>
@@ -19,57 +19,66 @@ namespace {
 
 // Xlib ends the process on an X error unless a handler says otherwise, and
 // the host may destroy its window (and with it ours) before it closes the
-// editor. While any of our windows exists, errors on our own connections are
-// counted per connection and otherwise ignored; errors on other connections
-// go to the handler that was installed before ours. The handler is process
-// wide by Xlib's design; the table is guarded for hosts that open editors
-// from several threads.
-struct ErrorWatch {
-    Display* display;
-    int* errors;
-};
-std::mutex watchMutex;
-std::vector<ErrorWatch> watched;
-XErrorHandler previousHandler = nullptr;
+// editor. The handler is process wide and other modules (other editors, the
+// host) install theirs too, so ours is installed only for the short section
+// in which we talk to our own connection, and that section ends with XSync
+// (every error of ours arrives inside it) and puts back the handler it found.
+// Nothing of ours stays installed between sections, and no handler captured
+// earlier is ever restored later, so however the host opens and closes
+// editors of several modules, and unloads them, its handler stays its own.
+// Inside a section, errors on our connection are counted and otherwise
+// ignored; errors on other connections go to the handler found. Sections of
+// this module are serialised (hosts may open editors from several threads);
+// a section entered from inside another on the same thread (an event handler
+// that presents) is part of the outer one.
+std::mutex sectionMutex;
+thread_local int sectionDepth = 0;
+std::atomic<Display*> sectionDisplay{nullptr};
+std::atomic<int*> sectionErrors{nullptr};
+std::atomic<XErrorHandler> foundHandler{nullptr};
 
 int onXError(Display* display, XErrorEvent* event)
 {
-    XErrorHandler chained = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(watchMutex);
-        for (const ErrorWatch& w : watched) {
-            if (w.display == display) {
-                ++*w.errors;
-                return 0;
-            }
-        }
-        chained = previousHandler;
+    if (display == sectionDisplay.load()) {
+        if (int* errors = sectionErrors.load())
+            ++*errors;
+        return 0;
     }
+    const XErrorHandler chained = foundHandler.load();
     return chained != nullptr ? chained(display, event) : 0;
 }
 
-void watchErrors(Display* display, int* errors)
-{
-    std::lock_guard<std::mutex> lock(watchMutex);
-    if (watched.empty())
-        previousHandler = XSetErrorHandler(onXError);
-    watched.push_back({display, errors});
-}
-
-void unwatchErrors(Display* display)
-{
-    std::lock_guard<std::mutex> lock(watchMutex);
-    watched.erase(std::remove_if(watched.begin(), watched.end(),
-                                 [display](const ErrorWatch& w) { return w.display == display; }),
-                  watched.end());
-    if (watched.empty()) {
-        // Put the earlier handler back, unless someone replaced ours since.
-        const XErrorHandler current = XSetErrorHandler(previousHandler);
-        if (current != onXError)
-            XSetErrorHandler(current);
-        previousHandler = nullptr;
+class ErrorSection {
+public:
+    ErrorSection(Display* d, int* errors) : display(d)
+    {
+        if (sectionDepth++ > 0)
+            return;
+        sectionMutex.lock();
+        sectionDisplay.store(display);
+        sectionErrors.store(errors);
+        foundHandler.store(XSetErrorHandler(onXError));
     }
-}
+    ~ErrorSection()
+    {
+        if (--sectionDepth > 0)
+            return;
+        XSync(display, False);
+        const XErrorHandler found = foundHandler.load();
+        const XErrorHandler current = XSetErrorHandler(found);
+        if (current != onXError)
+            XSetErrorHandler(current); // someone replaced ours meanwhile: theirs stays
+        sectionDisplay.store(nullptr);
+        sectionErrors.store(nullptr);
+        foundHandler.store(nullptr);
+        sectionMutex.unlock();
+    }
+    ErrorSection(const ErrorSection&) = delete;
+    ErrorSection& operator=(const ErrorSection&) = delete;
+
+private:
+    Display* display;
+};
 
 CButtonState modifierFlags(unsigned int state)
 {
@@ -186,17 +195,19 @@ public:
 
     ~X11Window() override
     {
-        destroyImage(image, directPixels);
-        XFreeGC(display, gc);
-        if (!windowGone)
-            XDestroyWindow(display, window);
-        XSync(display, False); // errors of a window already gone arrive here
-        unwatchErrors(display);
-        XCloseDisplay(display);
+        {
+            ErrorSection section(display, errors.get()); // errors of a window already gone arrive here
+            destroyImage(image, directPixels);
+            XFreeGC(display, gc);
+            if (!windowGone)
+                XDestroyWindow(display, window);
+        }
+        XCloseDisplay(display); // nothing left to fail: the section synced
     }
 
     void resize(const PixelSurface&) override
     {
+        ErrorSection section(display, errors.get());
         destroyImage(image, directPixels);
         image = createImage(display, visual, depth, buffer, directPixels);
         if (!windowGone && buffer.width > 0 && buffer.height > 0)
@@ -209,16 +220,22 @@ public:
         const CRect r = area.intersected(CRect(0, 0, buffer.width, buffer.height));
         if (r.isEmpty() || windowGone || image == nullptr)
             return;
+        ErrorSection section(display, errors.get());
         if (!directPixels)
             convert(r);
         XPutImage(display, window, gc, image, r.left, r.top, r.left, r.top,
                   static_cast<unsigned>(r.width()), static_cast<unsigned>(r.height()));
     }
 
-    void flush() override { XFlush(display); }
+    void flush() override
+    {
+        ErrorSection section(display, errors.get());
+        XFlush(display);
+    }
 
     void pumpEvents() override
     {
+        ErrorSection section(display, errors.get());
         CRect exposed;
         while (XPending(display) > 0) {
             XEvent event;
@@ -374,7 +391,7 @@ std::unique_ptr<PlatformWindow> createX11Window(uintptr_t parent, const PixelSur
         return nullptr;
 
     auto errors = std::make_unique<int>(0);
-    watchErrors(display, errors.get());
+    auto section = std::make_unique<ErrorSection>(display, errors.get());
     const Window parentWindow = static_cast<Window>(parent);
     XWindowAttributes parentAttributes{};
     Window window = 0;
@@ -394,8 +411,7 @@ std::unique_ptr<PlatformWindow> createX11Window(uintptr_t parent, const PixelSur
         XSync(display, False);
     }
     auto giveUp = [&]() -> std::unique_ptr<PlatformWindow> {
-        XSync(display, False);
-        unwatchErrors(display);
+        section.reset();
         XCloseDisplay(display); // also frees a half-made window
         return nullptr;
     };
@@ -410,7 +426,7 @@ std::unique_ptr<PlatformWindow> createX11Window(uintptr_t parent, const PixelSur
         return giveUp();
     GC gc = XCreateGC(display, window, 0, nullptr);
     XMapWindow(display, window);
-    XFlush(display);
+    section.reset();
     return std::make_unique<X11Window>(display, std::move(errors), parentWindow, window, gc, visual, depth, image,
                                        directPixels, buffer, sink);
 }

@@ -91,7 +91,24 @@ int eventDescriptorOf(Editor& editor)
 bool ClapTessarel::guiApiSupported(const char* api, bool isFloating) const
 {
     checkMainThread("gui.is_api_supported");
-    return api != nullptr && !isFloating && std::strcmp(api, kNativeApi) == 0;
+    return api != nullptr && !isFloating && std::strcmp(api, kNativeApi) == 0 && guiCanBePumped();
+}
+
+// A window nothing calls back for would be drawn once and never react: the
+// host must offer timers, or (X11) watch the window's display connection.
+bool ClapTessarel::guiCanBePumped() const
+{
+#if defined(_WIN32)
+    return hostTimers_ != nullptr;
+#else
+    return hostTimers_ != nullptr || (hostFds_ != nullptr && kHasEventDescriptor<TessarelEditor>);
+#endif
+}
+
+void ClapTessarel::guiResizeHints(clap::GuiResizeHints& hints)
+{
+    checkMainThread("gui.get_resize_hints");
+    hints = {}; // a fixed size: neither way, no aspect ratio to keep
 }
 
 bool ClapTessarel::guiCreate(const char* api, bool isFloating)
@@ -166,7 +183,11 @@ bool ClapTessarel::guiSetParent(const clap::Window& window)
     if (!editor_->open(parent))
         return false;
     windowOpen_.store(true, std::memory_order_release);
-    startGuiPump();
+    if (!startGuiPump()) {
+        windowOpen_.store(false, std::memory_order_release);
+        editor_->close();
+        return false;
+    }
     return true;
 }
 
@@ -196,23 +217,27 @@ void ClapTessarel::onFd(int fd, uint32_t flags)
         editor_->idle();
 }
 
-void ClapTessarel::startGuiPump()
+bool ClapTessarel::startGuiPump()
 {
     if (hostTimers_ != nullptr) {
         clap::Id id = clap::kInvalidId;
-        if (hostTimers_->registerTimer(host_, kIdlePeriodMs, &id))
+        if (hostTimers_->registerTimer(host_, kIdlePeriodMs, &id)) {
             timerId_ = id;
-        return;
+            return true;
+        }
     }
 #if !defined(_WIN32)
     // Without timers: the host watches the window's X connection, and
     // parameter changes ask for a main-thread call to redraw.
     if (hostFds_ != nullptr) {
         const int fd = eventDescriptorOf(*editor_);
-        if (fd >= 0 && hostFds_->registerFd(host_, fd, clap::kPosixFdRead | clap::kPosixFdError))
+        if (fd >= 0 && hostFds_->registerFd(host_, fd, clap::kPosixFdRead | clap::kPosixFdError)) {
             watchedFd_ = fd;
+            return true;
+        }
     }
 #endif
+    return false;
 }
 
 void ClapTessarel::stopGuiPump()

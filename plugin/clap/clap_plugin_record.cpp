@@ -151,7 +151,13 @@ bool guiGetSize(const clap::Plugin* p, uint32_t* width, uint32_t* height) noexce
     return width != nullptr && height != nullptr && self(p).guiGetSize(*width, *height);
 }
 bool guiCanResize(const clap::Plugin*) noexcept { return false; }
-bool guiResizeHints(const clap::Plugin*, clap::GuiResizeHints*) noexcept { return false; }
+bool guiResizeHints(const clap::Plugin* p, clap::GuiResizeHints* hints) noexcept
+{
+    if (hints == nullptr)
+        return false;
+    self(p).guiResizeHints(*hints);
+    return true;
+}
 bool guiAdjustSize(const clap::Plugin* p, uint32_t* width, uint32_t* height) noexcept
 {
     // A fixed size: every request is answered with it.

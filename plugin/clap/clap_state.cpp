@@ -36,8 +36,10 @@ bool ClapTessarel::loadState(const clap::InputStream& stream)
     core_.setProgram(program);
     if (core_.setChunk(bank, static_cast<int32_t>(kBankChunkSize), false) == 0)
         return false;
-    if (hostParams_ != nullptr)
-        hostParams_->rescan(host_, clap::kParamRescanValues | clap::kParamRescanText);
+    // The host asked for this state and reads the values it holds: telling
+    // it of changed values would be reporting a change nobody made (hosts
+    // then mark a session just opened as modified). Names that follow Link
+    // are still reported when they differ (onMainThread).
     return true;
 }
 

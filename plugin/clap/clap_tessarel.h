@@ -64,6 +64,7 @@ public:
 
     // --- GUI (main thread)
     bool guiApiSupported(const char* api, bool isFloating) const;
+    void guiResizeHints(clap::GuiResizeHints& hints);
     bool guiCreate(const char* api, bool isFloating);
     void guiDestroy();
     bool guiSetScale(double scale);
@@ -115,7 +116,8 @@ private:
     void requestMainThreadCallback();
     void checkMainThread(const char* where) const;
     void checkAudioThread(const char* where) const;
-    void startGuiPump();
+    bool guiCanBePumped() const;
+    bool startGuiPump(); // false: nothing the host offers can pump the window
     void stopGuiPump();
 
     clap::Plugin plugin_{};
@@ -160,7 +162,7 @@ private:
     std::atomic<TessarelEditor*> mirror_{nullptr};
     bool hostKnowsLinked_ = false; // main thread: Link as the host's names show it
     bool guiCreated_ = false;
-    double guiScale_ = 1.0;
+    double guiScale_ = 0.0; // 0: the host never called set_scale, the desktop decides
     clap::Id timerId_ = clap::kInvalidId;
     int watchedFd_ = -1;
 

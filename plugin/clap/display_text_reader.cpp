@@ -3,8 +3,10 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "params/parameter_table.h"
 
@@ -66,6 +68,37 @@ float clampUnit(double v)
     return static_cast<float>(v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v));
 }
 
+// The Swing value whose read-out is the text `number` would show. The
+// inverse of the read-out, rounded to single precision, can land a hair on
+// the wrong side of a display boundary ("0.1" read back as 0.0999...): the
+// nearest floats around it are tried for one that displays as typed.
+float swingValueOf(double number)
+{
+    // The read-out is +-99 d^2 for d = 2v - 1 (swingPercent).
+    const double magnitude = std::sqrt(std::fabs(number) / 99.0);
+    const double d = number < 0.0 ? -magnitude : magnitude;
+    const float guess = clampUnit((d + 1.0) / 2.0);
+    if (!(std::fabs(number) <= 99.0))
+        return guess;
+    char wanted[32];
+    char shown[32];
+    std::snprintf(wanted, sizeof wanted, "%.1f", number);
+    if (std::strcmp(wanted, "-0.0") == 0)
+        std::strcpy(wanted, "0.0");
+    float below = guess;
+    float above = guess;
+    for (int step = 0; step < 64; ++step) {
+        for (const float candidate : {above, below}) {
+            parameterDisplayText(kParamSwing, candidate, shown);
+            if (std::strcmp(shown, wanted) == 0)
+                return candidate;
+        }
+        above = std::nextafter(above, 2.0f);
+        below = std::nextafter(below, -1.0f);
+    }
+    return guess;
+}
+
 } // namespace
 
 bool parseParameterValue(int32_t index, const char* text, float& value)
@@ -78,10 +111,7 @@ bool parseParameterValue(int32_t index, const char* text, float& value)
         if (!readNumber(trim(text, true), number))
             return false;
         if (index == kParamSwing) {
-            // The read-out is +-99 d^2 for d = 2v - 1 (swingPercent).
-            const double magnitude = std::sqrt(std::fabs(number) / 99.0);
-            const double d = number < 0.0 ? -magnitude : magnitude;
-            value = clampUnit((d + 1.0) / 2.0);
+            value = swingValueOf(number);
         } else {
             value = clampUnit(number / 100.0);
         }

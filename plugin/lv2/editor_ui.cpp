@@ -1,5 +1,7 @@
 #include "plugin/lv2/editor_ui.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "editor/tessarel_editor.h"
@@ -93,9 +95,17 @@ void EditorUi::receiveMessage(const LV2_Atom& atom)
         // when the UI writes the port.
         double index = -1.0;
         double value = 0.0;
+        // What reaches the host is what the effect would take: a value that
+        // is no number is dropped, a fraction outside 0...1 is clamped.
+        if (numberValue(objectProperty(atom, urids.index), urids, index) && index >= 0.0 && index < static_cast<double>(kNumParams) &&
+            numberValue(objectProperty(atom, urids.value), urids, value) && std::isfinite(value))
+            setParameterAutomated(static_cast<int32_t>(index), static_cast<float>(std::clamp(value, 0.0, 1.0)));
+    } else if (type == urids.portChange) {
+        double index = -1.0;
+        double value = 0.0;
         if (numberValue(objectProperty(atom, urids.index), urids, index) && index >= 0.0 && index < static_cast<double>(kNumParams) &&
             numberValue(objectProperty(atom, urids.value), urids, value))
-            setParameterAutomated(static_cast<int32_t>(index), static_cast<float>(value));
+            followPort(static_cast<int32_t>(index), static_cast<float>(value));
     } else if (type == urids.programName) {
         const LV2_Atom* name = objectProperty(atom, urids.name);
         if (name != nullptr && name->type == urids.atomString) {
@@ -118,6 +128,22 @@ void EditorUi::mirror(int32_t index, float value)
     editor->setParameter(index, value);
 }
 
+void EditorUi::followPort(int32_t index, float portValue)
+{
+    // Our own writes come back too, a block or more late, when the user
+    // may have moved on: one of them only retires it and those before it.
+    OwnWrites& own = ownWrites[index];
+    for (uint32_t back = 0; back < own.count; ++back) {
+        const uint32_t slot = (own.next + OwnWrites::kKept - 1 - back) % OwnWrites::kKept;
+        if (std::memcmp(&own.values[slot], &portValue, sizeof portValue) == 0) {
+            own.count = back; // the newer ones stay
+            return;
+        }
+    }
+    own.count = 0;
+    mirror(index, effectValueOfPort(index, portValue));
+}
+
 float EditorUi::getParameter(int32_t index)
 {
     return isParameterIndex(index) ? values[index] : 0.0f;
@@ -129,6 +155,10 @@ void EditorUi::setParameterAutomated(int32_t index, float value)
         return;
     const float portValue = portValueOfEffect(index, value);
     host.write(host.controller, portOfParameter(index), sizeof portValue, kFloatProtocol, &portValue);
+    OwnWrites& own = ownWrites[index];
+    own.values[own.next] = portValue;
+    own.next = (own.next + 1) % OwnWrites::kKept;
+    own.count = own.count < OwnWrites::kKept ? own.count + 1 : OwnWrites::kKept;
     mirror(index, effectValueOfPort(index, portValue));
 }
 

@@ -63,6 +63,10 @@ private:
     void receiveMessage(const LV2_Atom& atom);
     // The effect took `value` for parameter `index`: mirror it and show it.
     void mirror(int32_t index, float value);
+    // The DSP saw a control port change to `portValue`: unless it is one of
+    // our own writes coming back, the host set it (a preset from its menu),
+    // and the window follows.
+    void followPort(int32_t index, float portValue);
     // Sends an object message to the DSP through the midi_in port.
     template <class Body>
     void sendMessage(LV2_URID type, Body&& body);
@@ -71,6 +75,14 @@ private:
     Urids urids;
     LV2_Atom_Forge forge;
     float values[kNumParams];
+    // The port values this UI wrote lately, per parameter, not yet seen back.
+    struct OwnWrites {
+        static constexpr uint32_t kKept = 16;
+        float values[kKept];
+        uint32_t next = 0;
+        uint32_t count = 0;
+    };
+    OwnWrites ownWrites[kNumParams] = {};
     char programName[kNameSize] = {};
     std::unique_ptr<TessarelEditor> editor;
 };

@@ -114,7 +114,9 @@ void Lv2Effect::applyControlPorts()
     for (int32_t index = 0; index < kNumParams; ++index) {
         const float value = *controls[index];
         const uint32_t bits = bitsOf(value);
-        if (!all && bits == appliedControlBits[index])
+        if (bits != appliedControlBits[index])
+            notePortChange(index, value);
+        else if (!all)
             continue;
         appliedControlBits[index] = bits;
         core.setParameter(index, effectValueOfPort(index, value));
@@ -233,11 +235,22 @@ void Lv2Effect::parameterAutomated(int32_t index, float value)
     }
 }
 
+void Lv2Effect::notePortChange(int32_t index, float portValue)
+{
+    portChangeValue[index] = portValue;
+    if (!portChangePending[index]) {
+        portChangePending[index] = true;
+        ++portChangeCount;
+    }
+}
+
 void Lv2Effect::writeNotifications()
 {
     if (notifyOut == nullptr) {
         std::fill(std::begin(learnedPending), std::end(learnedPending), false);
         learnedCount = 0;
+        std::fill(std::begin(portChangePending), std::end(portChangePending), false);
+        portChangeCount = 0;
         return;
     }
     // The host set the port's size to the space it offers.
@@ -268,6 +281,22 @@ void Lv2Effect::writeNotifications()
             break;
         learnedPending[index] = false;
         --learnedCount;
+    }
+    // Port values that changed, whoever wrote them: a host that sets ports
+    // (a preset from its menu) without telling the UI leaves the UI
+    // following them anyway. The UI knows its own writes coming back.
+    for (int32_t index = 0; index < kNumParams && portChangeCount > 0; ++index) {
+        if (!portChangePending[index])
+            continue;
+        const bool written = message(urids.portChange, [&] {
+            return lv2_atom_forge_key(&forge, urids.index) != 0 && lv2_atom_forge_int(&forge, index) != 0 &&
+                   lv2_atom_forge_key(&forge, urids.value) != 0 &&
+                   lv2_atom_forge_float(&forge, portChangeValue[index]) != 0;
+        });
+        if (!written)
+            break;
+        portChangePending[index] = false;
+        --portChangeCount;
     }
     if (programNameWanted.load(std::memory_order_relaxed)) {
         char name[kNameSize] = {};

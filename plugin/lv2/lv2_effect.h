@@ -56,6 +56,7 @@ private:
     void processTimeline(uint32_t frames);
     void processPiece(uint32_t start, uint32_t frames);
     void writeNotifications();
+    void notePortChange(int32_t index, float portValue);
 
     const Urids urids;
     const LV2_Worker_Schedule* const worker;
@@ -86,6 +87,9 @@ private:
     bool learnedPending[kNumParams] = {};
     int32_t learnedCount = 0;
     std::atomic<bool> programNameWanted{false};
+    float portChangeValue[kNumParams] = {}; // control ports changed since last told
+    bool portChangePending[kNumParams] = {};
+    int32_t portChangeCount = 0;
 
     // No worker: learn mode off is waiting for a call outside the audio thread.
     std::atomic<bool> learnOffPending{false};

@@ -23,6 +23,7 @@ constexpr const char* kUiOpenedUri = "urn:velmora-audio:tessarel#UiOpened";
 // DSP -> UI, on the notify port:
 constexpr const char* kProgramNameUri = "urn:velmora-audio:tessarel#ProgramName";   // name: String
 constexpr const char* kLearnedChangeUri = "urn:velmora-audio:tessarel#LearnedChange"; // index, value: Float
+constexpr const char* kPortChangeUri = "urn:velmora-audio:tessarel#PortChange"; // index, value: Float (the port's)
 // Keys.
 constexpr const char* kIndexUri = "urn:velmora-audio:tessarel#index";
 constexpr const char* kValueUri = "urn:velmora-audio:tessarel#value";

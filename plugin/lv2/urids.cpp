@@ -40,6 +40,7 @@ Urids::Urids(const LV2_URID_Map& map)
     uiOpened = id(kUiOpenedUri);
     programName = id(kProgramNameUri);
     learnedChange = id(kLearnedChangeUri);
+    portChange = id(kPortChangeUri);
     index = id(kIndexUri);
     value = id(kValueUri);
     name = id(kNameUri);

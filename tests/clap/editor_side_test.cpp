@@ -2,6 +2,8 @@
 // begin, the values, a gesture end, in the next process or flush.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "params/parameter_ids.h"
 #include "tests/clap/in_process.h"
 
@@ -69,6 +71,48 @@ TEST(ClapEditorSide, ChangesTheHostNeverCollectedEndInARescan)
     ASSERT_TRUE(host.serveCallback());
     ASSERT_FALSE(host.rescans.empty());
     EXPECT_TRUE(host.rescans.back() & clap::kParamRescanValues);
+}
+
+// However many values a drag makes before the host collects, each gesture
+// the host sees is closed, and the next one starts with one begin.
+TEST(ClapEditorSide, AGestureTheHostCollectsLateIsStillClosed)
+{
+    ClapTestHost host({}, &clap_entry);
+    EditController& editor = editorSideOf(host);
+    for (int gesture = 0; gesture < 3; ++gesture) {
+        editor.beginEdit(kParamMix);
+        for (int i = 0; i < 5000; ++i)
+            editor.setParameterAutomated(kParamMix, (i % 100) / 100.0f);
+        editor.beginEdit(kParamSwing); // a second gesture inside the first
+        editor.setParameterAutomated(kParamSwing, 0.5f);
+        editor.endEdit(kParamSwing);
+        editor.endEdit(kParamMix);
+    }
+    host.flush();
+    const std::vector<OutputEvent> out = host.takeOutput();
+    ASSERT_FALSE(out.empty());
+    std::map<uint32_t, int> open;
+    for (const OutputEvent& e : out) {
+        if (e.type == clap::kEventParamGestureBegin) {
+            EXPECT_EQ(++open[e.paramId], 1) << "a second begin for " << e.paramId;
+        } else if (e.type == clap::kEventParamGestureEnd) {
+            EXPECT_EQ(--open[e.paramId], 0) << "an end without a begin for " << e.paramId;
+        }
+    }
+    for (const auto& [id, count] : open)
+        EXPECT_EQ(count, 0) << "gesture left open for " << id;
+    EXPECT_EQ(out.front().type, clap::kEventParamGestureBegin);
+    EXPECT_EQ(out.back().type, clap::kEventParamGestureEnd);
+
+    // Collected, the next gesture arrives whole.
+    editor.beginEdit(kParamMix);
+    editor.setParameterAutomated(kParamMix, 0.25f);
+    editor.endEdit(kParamMix);
+    host.flush();
+    const std::vector<OutputEvent> next = host.takeOutput();
+    ASSERT_EQ(next.size(), 3u);
+    EXPECT_EQ(next[0].type, clap::kEventParamGestureBegin);
+    EXPECT_EQ(next[2].type, clap::kEventParamGestureEnd);
 }
 
 TEST(ClapEditorSide, LearnModeChangesAreNotReported)

@@ -210,6 +210,74 @@ TEST_F(ClapGui, ScalesOnlyWhereTheToolkitCan)
     gui->destroy(p);
 }
 
+// A host that never calls set_scale leaves the scale to the plug-in: the
+// desktop's, as the other formats open at.
+TEST_F(ClapGui, WithoutSetScaleTheDesktopDecides)
+{
+    setenv("GDK_SCALE", "2", 1);
+    ClapTestHost host;
+    const auto* gui = host.extension<clap::PluginGui>(clap::kExtGui);
+    const clap::Plugin* p = host.plugin();
+    ASSERT_TRUE(gui->create(p, "x11", false));
+    uint32_t w = 0, h = 0;
+    const bool scaled = gui->setScale(p, 2.0); // only to learn whether this toolkit scales
+    gui->destroy(p);
+    if (!scaled) {
+        unsetenv("GDK_SCALE");
+        GTEST_SKIP() << "this toolkit draws at one scale only";
+    }
+    ClapTestHost fresh;
+    const clap::Plugin* q = fresh.plugin();
+    ASSERT_TRUE(gui->create(q, "x11", false));
+    clap::Window window{};
+    window.api = "x11";
+    window.x11 = parent;
+    ASSERT_TRUE(gui->setParent(q, &window));
+    ASSERT_TRUE(gui->getSize(q, &w, &h));
+    EXPECT_EQ(w, 1440u);
+    EXPECT_EQ(h, 180u);
+    // Once the host names a scale, it counts.
+    ASSERT_TRUE(gui->setScale(q, 1.0));
+    ASSERT_TRUE(gui->getSize(q, &w, &h));
+    EXPECT_EQ(w, 720u);
+    gui->destroy(q);
+    unsetenv("GDK_SCALE");
+}
+
+TEST_F(ClapGui, AnswersResizeHintsOfAFixedSize)
+{
+    ClapTestHost host;
+    const auto* gui = host.extension<clap::PluginGui>(clap::kExtGui);
+    const clap::Plugin* p = host.plugin();
+    ASSERT_TRUE(gui->create(p, "x11", false));
+    clap::GuiResizeHints hints{true, true, true, 7, 7};
+    ASSERT_TRUE(gui->getResizeHints(p, &hints));
+    EXPECT_FALSE(hints.canResizeHorizontally);
+    EXPECT_FALSE(hints.canResizeVertically);
+    EXPECT_FALSE(hints.preserveAspectRatio);
+    EXPECT_FALSE(gui->getResizeHints(p, nullptr));
+    gui->destroy(p);
+}
+
+// Neither timers nor a watch on the display connection: nothing could pump
+// the window, so there is none, and the host can say so.
+TEST_F(ClapGui, RefusesAHostThatCannotPumpTheWindow)
+{
+    ClapTestHost::Options options;
+    options.timers = false;
+    options.fds = false;
+    ClapTestHost host(options);
+    const auto* gui = host.extension<clap::PluginGui>(clap::kExtGui);
+    const clap::Plugin* p = host.plugin();
+    EXPECT_FALSE(gui->isApiSupported(p, "x11", false));
+    EXPECT_FALSE(gui->create(p, "x11", false));
+    clap::Window window{};
+    window.api = "x11";
+    window.x11 = parent;
+    EXPECT_FALSE(gui->setParent(p, &window));
+    EXPECT_TRUE(children().empty());
+}
+
 TEST_F(ClapGui, WithoutATimerTheHostWatchesTheDisplayConnection)
 {
     ClapTestHost::Options options;

@@ -3,6 +3,8 @@
 // when Link switches.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <string>
 
@@ -127,6 +129,32 @@ TEST(ClapParams, TextsReadBackToTheirValues)
     }
     double v = 0;
     EXPECT_FALSE(params->textToValue(clap.plugin(), kParamMix, nullptr, &v));
+}
+
+// Every text Swing can show reads back to a value that shows it again,
+// across the display boundaries where the single-precision inverse lands
+// on the other side.
+TEST(ClapParams, EverySwingTextSurvivesARoundTrip)
+{
+    ClapTestHost clap;
+    const auto* params = clap.extension<clap::PluginParams>(clap::kExtParams);
+    int failures = 0;
+    auto roundTrip = [&](const std::string& text) {
+        double back = -1.0;
+        if (!params->textToValue(clap.plugin(), kParamSwing, text.c_str(), &back) ||
+            clap.valueText(kParamSwing, back) != text) {
+            ADD_FAILURE() << "\"" << text << "\" reads back as " << back << ", shown as \""
+                          << clap.valueText(kParamSwing, back) << "\"";
+            ++failures;
+        }
+    };
+    for (int tenths = -990; tenths <= 990 && failures < 10; ++tenths) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%.1f", tenths / 10.0);
+        roundTrip(tenths == 0 ? "0.0" : text);
+    }
+    for (int i = 0; i <= 6150 && failures < 10; ++i)
+        roundTrip(clap.valueText(kParamSwing, i / 6150.0));
 }
 
 TEST(ClapParams, LinkSwitchedInProcessRenamesOnTheMainThread)

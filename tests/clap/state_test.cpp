@@ -64,6 +64,38 @@ TEST(ClapState, RestoredInstanceRendersAsTheVstWithTheSameBankAndProgram)
     EXPECT_EQ(firstDifference(renderClap(clap, session, input), renderVst(vst, session, input, 44100.0)), -1);
 }
 
+// A session being opened: the host restores a saved state and must hear
+// nothing back that it would take for a change (values to rescan or record,
+// gestures, flush requests, a dirty mark). Renamed parameters are told,
+// as they must be, but only by name.
+TEST(ClapState, RestoreReportsNoChangeToTheHost)
+{
+    ClapTestHost source;
+    edit(source);
+    const std::vector<uint8_t> saved = source.saveState();
+    for (bool active : {false, true}) {
+        ClapTestHost target;
+        if (active) {
+            ASSERT_TRUE(target.activate(44100.0, 64));
+        }
+        ASSERT_TRUE(target.loadState(saved));
+        while (target.serveCallback()) {
+        }
+        float buffer[64] = {};
+        float* io[2] = {buffer, buffer};
+        if (active)
+            target.process(io, io, 64);
+        else
+            target.flush();
+        EXPECT_TRUE(target.takeOutput().empty()) << active;
+        EXPECT_EQ(target.dirtyMarks, 0) << active;
+        EXPECT_EQ(target.flushRequests, 0) << active;
+        for (uint32_t flags : target.rescans)
+            EXPECT_EQ(flags & clap::kParamRescanValues, 0u) << active;
+        EXPECT_EQ(valuesOf(target), valuesOf(source)) << active;
+    }
+}
+
 TEST(ClapState, ShortDamagedOrForeignStreamsAreRefusedAndChangeNothing)
 {
     ClapTestHost donor;

@@ -2,6 +2,8 @@
 // and the editor-to-host queue.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cmath>
 #include <cstring>
 
@@ -68,6 +70,28 @@ TEST(ClapUnits, AutomationQueueIsFifoAndRefusesWhenFull)
     EXPECT_EQ(n, AutomationQueue::kCapacity);
     EXPECT_TRUE(queue->empty());
     EXPECT_TRUE(queue->push({AutomationRecord::Kind::begin, 3, 0.0f}));
+}
+
+TEST(ClapUnits, AutomationQueueKeepsRoomForTheEndsOfOpenGestures)
+{
+    using Kind = AutomationRecord::Kind;
+    auto queue = std::make_unique<AutomationQueue>();
+    ASSERT_TRUE(queue->push({Kind::begin, 1, 0.0f}));
+    ASSERT_TRUE(queue->push({Kind::begin, 2, 0.0f}));
+    uint32_t values = 0;
+    while (queue->push({Kind::value, 1, 0.5f}))
+        ++values;
+    EXPECT_EQ(values, AutomationQueue::kCapacity - 4); // two begins, room for two ends
+    EXPECT_FALSE(queue->push({Kind::begin, 3, 0.0f})); // no room for its end as well
+    EXPECT_FALSE(queue->push({Kind::end, 3, 0.0f}));   // so its end goes too
+    EXPECT_TRUE(queue->push({Kind::end, 2, 0.0f}));
+    EXPECT_TRUE(queue->push({Kind::end, 1, 0.0f}));
+    std::vector<Kind> kinds;
+    queue->drain([&](const AutomationRecord& r) {
+        if (r.kind != Kind::value)
+            kinds.push_back(r.kind);
+    });
+    EXPECT_EQ(kinds, (std::vector<Kind>{Kind::begin, Kind::begin, Kind::end, Kind::end}));
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+
+#include <lv2/atom/util.h>
 #include <string>
 
 #include "params/gate_program.h"
@@ -36,4 +38,57 @@ TEST(Lv2Presets, EveryFactoryProgramWithItsNameAndValues)
         for (int32_t index = 0; index < kNumParams; ++index)
             EXPECT_EQ(instance.control(index), expected[index]) << "port " << index;
     }
+}
+
+namespace {
+
+// The port changes the DSP told the UI about in the last run, by parameter.
+std::map<int32_t, float> portChanges(const Instance& instance)
+{
+    std::map<int32_t, float> changes;
+    for (const Event& event : instance.notifications()) {
+        const auto* object = reinterpret_cast<const LV2_Atom_Object*>(event.atom.data());
+        if (object->atom.type != urids().map(LV2_ATOM__Object) ||
+            object->body.otype != urids().map(tessarel::lv2::kPortChangeUri))
+            continue;
+        const LV2_Atom* index = nullptr;
+        const LV2_Atom* value = nullptr;
+        lv2_atom_object_get(object, urids().map(tessarel::lv2::kIndexUri), &index,
+                            urids().map(tessarel::lv2::kValueUri), &value, 0);
+        if (index != nullptr && value != nullptr)
+            changes[reinterpret_cast<const LV2_Atom_Int*>(index)->body] =
+                reinterpret_cast<const LV2_Atom_Float*>(value)->body;
+    }
+    return changes;
+}
+
+} // namespace
+
+// A host that loads a preset from its menu sets the ports and may tell the
+// UI nothing: the DSP tells it of every port that changed, once.
+TEST(Lv2Presets, APresetTheHostSetsIsToldToTheUiOnce)
+{
+    Instance instance;
+    ASSERT_TRUE(instance.ok());
+    const auto first = factoryPortValues(0);
+    for (int32_t index = 0; index < kNumParams; ++index)
+        instance.control(index) = first[index];
+    const StereoBuffer input(256, 3);
+    StereoBuffer output(256);
+    const float* in[2] = {input.left.data(), input.right.data()};
+    float* out[2] = {output.left.data(), output.right.data()};
+    instance.run(in, out, 256);
+    EXPECT_TRUE(portChanges(instance).empty()) << "ports as the program has them";
+
+    ASSERT_TRUE(instance.loadPreset(world().presetOf(factoryName(13))));
+    instance.run(in, out, 256);
+    const auto expected = factoryPortValues(13);
+    std::map<int32_t, float> changed;
+    for (int32_t index = 0; index < kNumParams; ++index)
+        if (expected[index] != first[index])
+            changed[index] = expected[index];
+    ASSERT_FALSE(changed.empty());
+    EXPECT_EQ(portChanges(instance), changed);
+    instance.run(in, out, 256);
+    EXPECT_TRUE(portChanges(instance).empty()) << "told once";
 }

@@ -135,6 +135,39 @@ TEST(Lv2State, RestoringPortsAndStateInEitherOrderSoundsTheSame)
     lilv_state_free(saved);
 }
 
+// A session being opened: the host restores state and ports (either order)
+// and must hear nothing it would take for a change: no learned change for
+// the UI to write back, no state-changed notice. What the UI is told (the
+// program name, the ports' values) only keeps it showing the truth.
+TEST(Lv2State, RestoreReportsNoChangeToTheHost)
+{
+    Instance original;
+    ASSERT_TRUE(original.ok());
+    editSession(original);
+    LilvState* saved = original.saveState();
+    ASSERT_NE(saved, nullptr);
+    Instance stateFirst;
+    stateFirst.restoreStateThenPorts(saved);
+    Instance portsFirst;
+    portsFirst.restorePortsThenState(saved);
+    const StereoBuffer input(512, 3);
+    StereoBuffer output(512);
+    const float* in[2] = {input.left.data(), input.right.data()};
+    float* out[2] = {output.left.data(), output.right.data()};
+    for (Instance* restored : {&stateFirst, &portsFirst}) {
+        for (int block = 0; block < 3; ++block) {
+            restored->run(in, out, 512);
+            for (const Event& event : restored->notifications()) {
+                const auto* object = reinterpret_cast<const LV2_Atom_Object*>(event.atom.data());
+                ASSERT_EQ(object->atom.type, urids().map(LV2_ATOM__Object));
+                EXPECT_NE(object->body.otype, urids().map(kLearnedChangeUri)) << "block " << block;
+                EXPECT_NE(object->body.otype, urids().map(LV2_STATE__StateChanged)) << "block " << block;
+            }
+        }
+    }
+    lilv_state_free(saved);
+}
+
 TEST(Lv2State, TheWholeBankWithItsNamesAndTheProgramIndexSurvive)
 {
     // A bank edited in the VST 2.4 build: program 9 renamed and changed.

@@ -8,7 +8,9 @@
 
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <functional>
 #include <memory>
 #include <string>
@@ -310,6 +312,92 @@ TEST_F(Lv2Ui, LearnedChangesFromTheDspAreWrittenToTheirPorts)
     ui.message({1, 2, 3});
     ui.message(objectAtom("urn:example:other", {{kIndexUri, 1}}));
     EXPECT_EQ(ui.writes.size(), 1u);
+}
+
+TEST_F(Lv2Ui, HostileLearnedChangesAreDroppedOrClampedBeforeTheHostSeesThem)
+{
+    HostedUi ui(x, 0);
+    ASSERT_TRUE(ui.open());
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float sent;
+        bool written;
+        float port; // what the fraction's port gets
+    };
+    const Case cases[] = {{std::nanf(""), false, 0.0f}, {inf, false, 0.0f}, {-inf, false, 0.0f},
+                          {1e30f, true, 1.0f},          {-3.0f, true, 0.0f}, {1.5f, true, 1.0f},
+                          {0.25f, true, 0.25f}};
+    for (int32_t index : {kParamMix, kParamSwing, kParamAdjust}) {
+        for (const Case& c : cases) {
+            ui.writes.clear();
+            ui.message(objectAtom(kLearnedChangeUri, {{kIndexUri, index}}, {{kValueUri, c.sent}}));
+            ASSERT_EQ(ui.writes.size(), c.written ? 1u : 0u) << "parameter " << index << ", value " << c.sent;
+            if (c.written) {
+                EXPECT_EQ(ui.writes[0].port, portOfParameter(index));
+                EXPECT_EQ(ui.writes[0].value(), c.port) << "parameter " << index << ", value " << c.sent;
+            }
+        }
+    }
+    // A choice gets no value that is no number either.
+    ui.writes.clear();
+    ui.message(objectAtom(kLearnedChangeUri, {{kIndexUri, kParamRate}}, {{kValueUri, std::nanf("")}}));
+    EXPECT_TRUE(ui.writes.empty());
+}
+
+// A host that sets the ports (a preset from its menu) and tells the UI
+// nothing: the DSP's port-change messages make the window follow, while its
+// own writes coming back late do not pull it back.
+TEST_F(Lv2Ui, FollowsPortChangesTheDspSawButNotItsOwnWritesComingBack)
+{
+    XTestFakeMotionEvent(x, -1, 1000, 900, CurrentTime);
+    XSync(x, False);
+    HostedUi ui(x, 0);
+    HostedUi told(x, 200); // a UI the host told through port events
+    ASSERT_TRUE(ui.open());
+    ASSERT_TRUE(told.open());
+    ui.writes.clear(); // its UiOpened message
+    auto sameAsTold = [&] {
+        std::vector<uint32_t> a, b;
+        return idleUntil(
+            [&] {
+                ui.idle();
+                told.idle();
+            },
+            [&] {
+                a = pixelsOf(x, ui.window);
+                b = pixelsOf(x, told.window);
+                return !a.empty() && a == b;
+            });
+    };
+    auto portChange = [](int32_t index, float value) {
+        return objectAtom(kPortChangeUri, {{kIndexUri, index}}, {{kValueUri, value}});
+    };
+
+    const auto values = factoryPortValues(13);
+    for (int32_t index = 0; index < kNumParams; ++index) {
+        told.portEvent(portOfParameter(index), values[index]);
+        ui.message(portChange(index, values[index]));
+    }
+    EXPECT_TRUE(sameAsTold()) << "a preset the host did not tell the UI about";
+    EXPECT_TRUE(ui.writes.empty()); // following is not editing
+
+    // Two writes of its own (a learned controller moving Mix), then the DSP
+    // reports the first of them: the window stays at the second.
+    ui.writes.clear();
+    ui.message(objectAtom(kLearnedChangeUri, {{kIndexUri, kParamMix}}, {{kValueUri, 0.2f}}));
+    ui.message(objectAtom(kLearnedChangeUri, {{kIndexUri, kParamMix}}, {{kValueUri, 0.9f}}));
+    ASSERT_EQ(ui.writes.size(), 2u);
+    ui.message(portChange(kParamMix, ui.writes[0].value()));
+    told.portEvent(portOfParameter(kParamMix), ui.writes[1].value());
+    EXPECT_TRUE(sameAsTold()) << "an own write coming back late";
+    ui.message(portChange(kParamMix, ui.writes[1].value()));
+    EXPECT_TRUE(sameAsTold());
+
+    // A change by the host after that is followed again.
+    ui.message(portChange(kParamMix, 0.35f));
+    told.portEvent(portOfParameter(kParamMix), 0.35f);
+    EXPECT_TRUE(sameAsTold()) << "a host change after the UI's own";
+    EXPECT_EQ(ui.writes.size(), 2u);
 }
 
 TEST_F(Lv2Ui, ShowsTheSamePixelsAsTheVst2Editor)

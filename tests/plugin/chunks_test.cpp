@@ -110,6 +110,38 @@ TEST_F(Chunks, BankRoundTripRestoresEveryProgramAndKeepsTheIndex)
     EXPECT_EQ(std::memcmp(data, saved.data(), kBank), 0);
 }
 
+// A session being opened: the host restores a bank and a program and must
+// hear nothing back it would take for a change (automation, gestures, a
+// display update), with or without the editor open.
+TEST_F(Chunks, RestoreReportsNoChangeToTheHost)
+{
+    TestHost source;
+    source.setProgram(9);
+    source.setParameter(2, 0.71f);  // Swing
+    source.setParameter(5, 0.0f);   // Link: stereo
+    void* data = nullptr;
+    const intptr_t size = source.dispatch(effGetChunk, 0, 0, &data);
+    ASSERT_EQ(size, kBank);
+    const std::vector<unsigned char> saved(static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+    void* program = nullptr;
+    const intptr_t programSize = source.dispatch(effGetChunk, 1, 0, &program);
+    ASSERT_EQ(programSize, kRecord);
+    const std::vector<unsigned char> record(static_cast<unsigned char*>(program),
+                                            static_cast<unsigned char*>(program) + programSize);
+    host.clearCalls();
+    ASSERT_EQ(setBank(saved, kBank), kBank);
+    host.setProgram(9);
+    ASSERT_EQ(setProgramChunk(record, kRecord), kRecord);
+    host.dispatch(effEditIdle);
+    for (const auto& call : host.calls()) {
+        EXPECT_NE(call.opcode, audioMasterAutomate) << "parameter " << call.index;
+        EXPECT_NE(call.opcode, audioMasterBeginEdit);
+        EXPECT_NE(call.opcode, audioMasterEndEdit);
+        EXPECT_NE(call.opcode, audioMasterUpdateDisplay);
+    }
+    EXPECT_EQ(host.getParameter(2), 0.71f);
+}
+
 TEST_F(Chunks, ShortBankReplacesTheFirstFiftyPrograms)
 {
     const auto before = bank();
