@@ -22,7 +22,18 @@ public:
 
     // The position for the piece that starts now:
     // anchorQuarters + framesSinceAnchor * speed * bpm / (60 * sampleRate).
-    engine::HostTime now(double sampleRate) const;
+    // (Inline: every piece of every block asks.)
+    engine::HostTime now(double sampleRate) const
+    {
+        engine::HostTime time;
+        time.valid = true;
+        time.tempo = bpm;
+        time.ppqPos = anchorQuarters;
+        if (framesSinceAnchor != 0 && rollSpeed != 0.0 && sampleRate > 0.0)
+            time.ppqPos =
+                anchorQuarters + static_cast<double>(framesSinceAnchor) * rollSpeed * bpm / (60.0 * sampleRate);
+        return time;
+    }
 
 private:
     double anchorQuarters = 0.0;

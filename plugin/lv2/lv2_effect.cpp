@@ -111,16 +111,33 @@ void Lv2Effect::applyControlPorts()
                      reapplyControls.exchange(false, std::memory_order_acquire);
     if (!all && !controlsChanged())
         return;
-    for (int32_t index = 0; index < kNumParams; ++index) {
-        const float value = *controls[index];
-        const uint32_t bits = bitsOf(value);
-        if (bits != appliedControlBits[index])
-            notePortChange(index, value);
-        else if (!all)
-            continue;
-        appliedControlBits[index] = bits;
-        core.setParameter(index, effectValueOfPort(index, value));
+    if (all || !controlsContiguous) {
+        for (int32_t index = 0; index < kNumParams; ++index)
+            applyPort(index, *controls[index], all);
+        return;
     }
+    // In one array, eight ports at a time: a group without a change costs
+    // one comparison.
+    constexpr int32_t kGroup = 8;
+    const float* values = controls[0];
+    for (int32_t first = 0; first < kNumParams; first += kGroup) {
+        const int32_t end = std::min<int32_t>(first + kGroup, kNumParams);
+        if (end - first == kGroup && std::memcmp(values + first, appliedControlBits + first, sizeof(float) * kGroup) == 0)
+            continue;
+        for (int32_t index = first; index < end; ++index)
+            applyPort(index, values[index], false);
+    }
+}
+
+void Lv2Effect::applyPort(int32_t index, float value, bool always)
+{
+    const uint32_t bits = bitsOf(value);
+    if (bits != appliedControlBits[index])
+        notePortChange(index, value);
+    else if (!always)
+        return;
+    appliedControlBits[index] = bits;
+    core.setParameter(index, effectValueOfPort(index, value));
 }
 
 void Lv2Effect::handleMidiInput()
@@ -205,7 +222,7 @@ void Lv2Effect::processTimeline(uint32_t frames)
             processPiece(done, frame - done);
             done = frame;
         }
-        TimePosition position = readTimePosition(event, urids);
+        const TimePosition position = readTimePosition(event, urids);
         if (!std::isnan(position.speed))
             lastSpeed = position.speed;
         transport.anchor(position.quarters, position.beatsPerMinute, lastSpeed, sampleRate);
@@ -255,6 +272,14 @@ void Lv2Effect::writeNotifications()
     }
     // The host set the port's size to the space it offers.
     const uint32_t capacity = notifyOut->atom.size;
+    if (learnedCount == 0 && portChangeCount == 0 && !programNameWanted.load(std::memory_order_relaxed)) {
+        // Nothing to tell (most blocks): the empty sequence the forge writes.
+        if (capacity >= sizeof(LV2_Atom_Sequence)) {
+            notifyOut->atom = {sizeof(LV2_Atom_Sequence_Body), urids.atomSequence};
+            notifyOut->body = {0, 0};
+        }
+        return;
+    }
     lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(notifyOut), capacity);
     LV2_Atom_Forge_Frame sequence;
     if (lv2_atom_forge_sequence_head(&forge, &sequence, 0) == 0) {

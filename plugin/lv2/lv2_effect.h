@@ -18,6 +18,7 @@
 #include "plugin/core/effect_core.h"
 #include "plugin/core/effect_host.h"
 #include "plugin/core/transport_anchor.h"
+#include "plugin/lv2/time_position.h"
 #include "plugin/lv2/urids.h"
 
 namespace tessarel::lv2 {
@@ -49,6 +50,7 @@ private:
 
     void applyControlPorts();
     bool controlsChanged();
+    void applyPort(int32_t index, float value, bool always);
     void handleMidiInput();
     void handleMessage(const LV2_Atom& object, uint32_t type);
     void switchLearnMode(bool on);
