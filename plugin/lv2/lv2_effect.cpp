@@ -222,7 +222,7 @@ void Lv2Effect::processTimeline(uint32_t frames)
             processPiece(done, frame - done);
             done = frame;
         }
-        const TimePosition position = readTimePosition(event, urids);
+        const TimePosition position = timeReader.read(event, urids);
         if (!std::isnan(position.speed))
             lastSpeed = position.speed;
         transport.anchor(position.quarters, position.beatsPerMinute, lastSpeed, sampleRate);

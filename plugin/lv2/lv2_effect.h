@@ -19,6 +19,7 @@
 #include "plugin/core/effect_host.h"
 #include "plugin/core/transport_anchor.h"
 #include "plugin/lv2/time_position.h"
+#include "plugin/lv2/time_position.h"
 #include "plugin/lv2/urids.h"
 
 namespace tessarel::lv2 {
@@ -65,6 +66,7 @@ private:
     const double sampleRate;
     EffectCore core;
     TransportAnchor transport;
+    TimePositionReader timeReader;
     double lastSpeed = 0.0; // a Position without time:speed keeps the last one
     LV2_Atom_Forge forge;
 
