@@ -120,12 +120,13 @@ public:
     {
         int64_t count = 0;
         for (int64_t start = 0; start < kFrames; start += block, ++count) {
+            // Fixed-point times as a host keeps them, truncated.
             const double beats = beatAt(start);
-            transport.songPosBeats = static_cast<clap::BeatTime>(std::llround(beats * clap::kBeatTimeFactor));
-            transport.songPosSeconds =
-                static_cast<clap::SecTime>(std::llround(static_cast<double>(start) / kRate * clap::kSecTimeFactor));
             const double bar = std::floor(beats / 4.0);
-            transport.barStart = static_cast<clap::BeatTime>(std::llround(bar * 4.0 * clap::kBeatTimeFactor));
+            transport.songPosBeats = static_cast<clap::BeatTime>(beats * clap::kBeatTimeFactor);
+            transport.songPosSeconds =
+                static_cast<clap::SecTime>(static_cast<double>(start) / kRate * clap::kSecTimeFactor);
+            transport.barStart = static_cast<clap::BeatTime>(bar * 4.0 * clap::kBeatTimeFactor);
             transport.barNumber = static_cast<int32_t>(bar);
             events.count = automate ? 1 : 0;
             events.change.header.time = static_cast<uint32_t>(block / 2);
