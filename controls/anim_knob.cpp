@@ -1,7 +1,5 @@
 #include "controls/anim_knob.h"
 
-#include <cstring>
-
 #include "guikit/film_strip.h"
 
 CAnimKnob::CAnimKnob(const CRect& rect, CControlListener* l, int32_t t, CBitmap* bitmap, int32_t count,
@@ -37,10 +35,4 @@ bool CAnimKnob::isDirty() const
             return false;
     }
     return CKnob::isDirty();
-}
-
-bool CAnimKnob::isTypeOf(const char* className) const
-{
-    return (className != nullptr && std::strcmp(className, "CAnimKnob") == 0) ||
-           CKnob::isTypeOf(className);
 }

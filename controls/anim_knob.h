@@ -23,8 +23,8 @@ public:
     // The frame the current value shows.
     int32_t currentFrame() const;
 
-    const char* getClassName() const override { return "CAnimKnob"; }
-    bool isTypeOf(const char* className) const override;
+    static constexpr CViewClass kViewClass{"CAnimKnob", &CKnob::kViewClass};
+    const CViewClass& viewClass() const override { return kViewClass; }
     CView* newCopy() const override { return new CAnimKnob(*this); }
 
 protected:

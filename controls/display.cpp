@@ -40,9 +40,3 @@ CRect CDisplay::getDrawBounds() const
     const CCoord reach = size.left + (kMaxChars - 1) * std::max(advance, 0) + glyphSize;
     return size.united(CRect(size.left, size.top, std::max(reach, size.left), size.top + glyphSize));
 }
-
-bool CDisplay::isTypeOf(const char* className) const
-{
-    return (className != nullptr && std::strcmp(className, "CDisplay") == 0) ||
-           CControl::isTypeOf(className);
-}

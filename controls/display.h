@@ -27,8 +27,8 @@ public:
     // can reach is repainted with the display.
     CRect getDrawBounds() const override;
 
-    const char* getClassName() const override { return "CDisplay"; }
-    bool isTypeOf(const char* className) const override;
+    static constexpr CViewClass kViewClass{"CDisplay", &CControl::kViewClass};
+    const CViewClass& viewClass() const override { return kViewClass; }
     CView* newCopy() const override { return new CDisplay(*this); }
 
 protected:

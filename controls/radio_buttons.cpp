@@ -1,7 +1,6 @@
 #include "controls/radio_buttons.h"
 
 #include <algorithm>
-#include <cstring>
 
 CRadioButtons::CRadioButtons(const CRect& rect, CControlListener* l, int32_t t, CBitmap* bitmap,
                              int32_t numberedCells)
@@ -95,16 +94,7 @@ bool CRadioButtons::onWheel(const CPoint&, float distance, CButtonState)
         stepMask.fetch_or(1u << pointerStep, std::memory_order_relaxed);
     else
         stepMask.fetch_and(~(1u << pointerStep), std::memory_order_relaxed);
-    if (listener != nullptr) {
-        beginEdit();
-        listener->valueChanged(this);
-        endEdit();
-    }
+    if (listener != nullptr)
+        editOnce();
     return true;
-}
-
-bool CRadioButtons::isTypeOf(const char* className) const
-{
-    return (className != nullptr && std::strcmp(className, "CRadioButtons") == 0) ||
-           CControl::isTypeOf(className);
 }

@@ -34,8 +34,8 @@ public:
     CMouseEventResult onMouseUp(const CPoint& where, CButtonState buttons) override;
     bool onWheel(const CPoint& where, float distance, CButtonState buttons) override;
 
-    const char* getClassName() const override { return "CRadioButtons"; }
-    bool isTypeOf(const char* className) const override;
+    static constexpr CViewClass kViewClass{"CRadioButtons", &CControl::kViewClass};
+    const CViewClass& viewClass() const override { return kViewClass; }
     CView* newCopy() const override { return new CRadioButtons(*this); }
 
 protected:

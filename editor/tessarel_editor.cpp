@@ -1,64 +1,20 @@
 #include "editor/tessarel_editor.h"
 
-#include <new>
 #include <thread>
 
 #include "editor/editor_settings.h"
 #include "editor/shape_preview.h"
 #include "editor/status_text.h"
 #include "params/parameter_ids.h"
-#include "resources/picture_ids.h"
 
 namespace tessarel {
 
 using namespace editor;
 
-namespace {
-
-// The window's pictures, by resource number; the editor holds one
-// reference to each while it builds the window, the controls their own.
-class WindowBitmaps {
-public:
-    WindowBitmaps()
-    {
-        for (int32_t id = kFirst; id <= kLast; ++id)
-            if (id != kUnusedPicture)
-                slots[id - kFirst] = new CBitmap(id);
-    }
-    ~WindowBitmaps()
-    {
-        for (CBitmap* bitmap : slots)
-            if (bitmap != nullptr)
-                bitmap->forget();
-    }
-    WindowBitmaps(const WindowBitmaps&) = delete;
-    WindowBitmaps& operator=(const WindowBitmaps&) = delete;
-
-    CBitmap* operator[](int32_t id) const { return slots[id - kFirst]; }
-
-private:
-    static constexpr int32_t kFirst = kFirstPicture;
-    static constexpr int32_t kLast = kLastPicture;
-    CBitmap* slots[kLast - kFirst + 1] = {};
-};
-
-// Frame sizes of the film strips and picture heights of the vertical strips.
-constexpr int32_t kKnobFrame = 72;
-constexpr int32_t kKickHeight = 18;
-constexpr int32_t kToggleHeight = 36;
-constexpr int32_t kShapeHeight = 54;
-constexpr int32_t kPreviewPictures = 99;
-constexpr int32_t kStatusPitch = 18;
-
-} // namespace
-
 TessarelEditor::TessarelEditor(EditController& controllerToUse, AudioEffect* vstEffect)
     : AEffGUIEditor(vstEffect), owner(&controllerToUse), randomState(seedRandomStateFromClock())
 {
-    rect.top = 0;
-    rect.left = 0;
-    rect.bottom = kHeight;
-    rect.right = kWidth;
+    rect = CRect(0, 0, kWidth, kHeight);
     setUserScale(readEditorSettings().scale);
 }
 
@@ -113,94 +69,13 @@ bool TessarelEditor::open(void* parentWindow)
     return true;
 }
 
-bool TessarelEditor::getRect(ERect** outRect)
+CRect TessarelEditor::getWindowRect()
 {
     // Closed, the size the window would open at: another instance may have
     // changed the user's choice since. (Open, the window's own size.)
     if (frame == nullptr)
         setUserScale(readEditorSettings().scale);
-    return AEffGUIEditor::getRect(outRect);
-}
-
-bool TessarelEditor::build(void* parentWindow)
-{
-    const WindowBitmaps bitmaps;
-
-    frame = new CFrame(CRect(0, 0, kWidth, kHeight), parentWindow, this);
-    if (!frame->hasWindow())
-        return false; // the host's window cannot hold ours (no display, a stale parent)
-    frame->setBackground(bitmaps[kPicturePanel]);
-
-    hoverObserver = new CMouseObserver;
-    frame->setMouseObserver(hoverObserver);
-
-    statusText = new char[kStatusTextSize];
-    statusText[0] = '\0';
-
-    EditController& e = *owner;
-    const auto add = [this](auto* control) {
-        frame->addView(control);
-        return control;
-    };
-    const auto knob = [&](const CRect& r, int32_t tag, CBitmap* bitmap, int32_t frames, CCoord frameSize,
-                          int32_t parameter, float defaultValue) {
-        auto* k = new CAnimKnob(r, this, tag, bitmap, frames, frameSize);
-        k->setValue(e.getParameter(parameter));
-        k->setDefaultValue(defaultValue);
-        k->setZoomFactor(5.0f);
-        return add(k);
-    };
-
-    statusDisplay = add(new CDisplay(CRect(220, 40, 467, 52), this, kTagStatus, bitmaps[kPictureStatusFont], kStatusPitch));
-    randomiseButton = add(new CKickButton(CRect(9, 9, 45, 27), this, kTagRandomise, kKickHeight, bitmaps[kPictureRandomiseKey]));
-    allGatesOnButton = add(new CKickButton(CRect(9, 27, 45, 45), this, kTagAllGatesOn, kKickHeight, bitmaps[kPictureAllGatesOnKey]));
-    allGatesOffButton =
-        add(new CKickButton(CRect(9, 45, 45, 63), this, kTagAllGatesOff, kKickHeight, bitmaps[kPictureAllGatesOffKey]));
-    allTiesButton = add(new CKickButton(CRect(9, 63, 45, 81), this, kTagAllTies, kKickHeight, bitmaps[kPictureAllTiesKey]));
-    mixKnob = knob(CRect(45, 9, 117, 81), kTagMix, bitmaps[kPictureMixKnob], 55, kKnobFrame, kParamMix, 1.0f);
-    rateKnob = knob(CRect(117, 9, 189, 81), kTagRate, bitmaps[kPictureRateKnob], 13, kKnobFrame, kParamRate, 0.5f);
-
-    linkButton = new CMovieButton(CRect(189, 18, 207, 54), this, kTagLink, kToggleHeight, bitmaps[kPictureLinkKey]);
-    linkButton->setValue(e.getParameter(kParamLink));
-    add(linkButton);
-
-    stepRows[0] = add(new CRadioButtons(CRect(216, 18, 504, 36), this, kTagGatesLow, bitmaps[kPictureGateCell], 0));
-    stepRows[1] = add(new CRadioButtons(CRect(216, 54, 504, 72), this, kTagGatesHigh, bitmaps[kPictureGateCell], 0));
-    stepRows[2] = add(new CRadioButtons(CRect(216, 0, 504, 18), this, kTagTiesLow, bitmaps[kPictureTieCells], 1));
-    stepRows[3] = add(new CRadioButtons(CRect(216, 72, 504, 90), this, kTagTiesHigh, bitmaps[kPictureTieCells], 1));
-    for (int32_t i = 0; i < kSteps; ++i) {
-        stepRows[i / kCellsPerRow]->setStep(i % kCellsPerRow, e.getParameter(kParamFirstGate + i));
-        stepRows[2 + i / kCellsPerRow]->setStep(i % kCellsPerRow, e.getParameter(kParamFirstTie + i));
-    }
-
-    learnButton = add(new CMovieButton(CRect(468, 36, 504, 54), this, kTagLearn, kKickHeight, bitmaps[kPictureLearnKey]));
-
-    tiedModeButton = new CMovieButton(CRect(513, 36, 531, 72), this, kTagTiedMode, kToggleHeight, bitmaps[kPictureTiedModeKey]);
-    tiedModeButton->setValue(e.getParameter(kParamTiedMode));
-    add(tiedModeButton);
-
-    swingKnob = knob(CRect(531, 9, 603, 81), kTagSwing, bitmaps[kPictureSwingKnob], 55, kKnobFrame, kParamSwing, 0.5f);
-
-    shapeSwitch = new CVerticalSwitch(CRect(612, 18, 648, 72), this, kTagShape, 3, kShapeHeight, 3, bitmaps[kPictureShapeSwitch]);
-    shapeSwitch->setValue(e.getParameter(kParamShape));
-    add(shapeSwitch);
-
-    shapePreview =
-        new CMovieBitmap(CRect(648, 18, 702, 72), this, kTagPreview, kPreviewPictures, kShapeHeight, bitmaps[kPictureShapePreview]);
-    shapePreview->setValue(previewValue(e.getParameter(kParamShape), e.getParameter(kParamAdjust)));
-    add(shapePreview);
-
-    // No picture of its own: it lies over the preview and takes its mouse.
-    adjustKnob = knob(CRect(648, 18, 702, 72), kTagAdjust, nullptr, kPreviewPictures, kShapeHeight, kParamAdjust,
-                      0.5f);
-
-    // Lies over the left part of the status line: a click there shows the
-    // about view over the whole window.
-    aboutSplash = add(new CSplashScreen(CRect(216, 36, 459, 54), this, kTagSplash, bitmaps[kPictureAbout],
-                                        CRect(0, 0, kWidth, kHeight), CPoint(0, 0)));
-
-    setKnobMode(kLinearMode); // knobs follow vertical mouse movement
-    return true;
+    return AEffGUIEditor::getWindowRect();
 }
 
 void TessarelEditor::close()

@@ -47,7 +47,7 @@ public:
     void close() override;
     // The window's size at its scale (see AEffGUIEditor). While closed it
     // reads the user's size choice again first.
-    bool getRect(ERect** outRect) override;
+    CRect getWindowRect() override;
     // Status line, then the window's input and redrawing. Never blocks.
     void idle() override;
     // From the effect after it accepted a change (value already 0..1): moves
@@ -89,7 +89,8 @@ private:
     void allTies();
     float tieSum() const;
     void showStatusOfHoveredControl();
-    // False when no window could be made in the host's parent window.
+    // Makes the window and its controls (window_layout.cpp). False when no
+    // window could be made in the host's parent window.
     bool build(void* parentWindow);
     void tearDown();
 

@@ -1,5 +1,6 @@
 #pragma once
-// The 13 rates: steps per quarter note and display names, by rate index.
+// The 13 rates: steps per quarter note, by rate index (the display names
+// are in the parameter table).
 namespace tessarel::engine {
 
 constexpr int kNumRates = 13;
@@ -19,8 +20,5 @@ constexpr double kStepsPerQuarter[kNumRates] = {
     24.0, // 1/64T
     32.0, // 1/128
 };
-
-constexpr const char* kRateNames[kNumRates] = {"BYPASS", "1/2T",  "1/4",  "1/4T",  "1/8",  "1/8T", "1/16",
-                                               "1/16T",  "1/32",  "1/32T", "1/64", "1/64T", "1/128"};
 
 } // namespace tessarel::engine

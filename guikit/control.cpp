@@ -1,7 +1,5 @@
 #include "guikit/control.h"
 
-#include <cstring>
-
 #include "guikit/frame.h"
 
 CControl::CControl(const CRect& rect, CControlListener* l, int32_t t, CBitmap* bitmap)
@@ -59,16 +57,9 @@ bool CControl::checkDefaultValue(CButtonState buttons)
 {
     if (buttons != (kControl | kLButton))
         return false;
-    beginEdit();
-    setValue(getDefaultValue());
-    if (isDirty() && listener != nullptr)
-        listener->valueChanged(this);
-    endEdit();
+    editOnce([this] {
+        setValue(getDefaultValue());
+        return isDirty();
+    });
     return true;
-}
-
-bool CControl::isTypeOf(const char* className) const
-{
-    return (className != nullptr && std::strcmp(className, "CControl") == 0) ||
-           CView::isTypeOf(className);
 }

@@ -56,12 +56,29 @@ public:
     // inside one gesture; answers whether it was one.
     bool checkDefaultValue(CButtonState buttons);
 
-    const char* getClassName() const override { return "CControl"; }
-    bool isTypeOf(const char* className) const override;
+    static constexpr CViewClass kViewClass{"CControl", &CView::kViewClass};
+    const CViewClass& viewClass() const override { return kViewClass; }
     CView* newCopy() const override { return nullptr; }
 
 protected:
     CControl(const CControl& other);
+
+    // One whole edit outside a drag (a wheel turn, a key, a Ctrl-click): the
+    // gesture begins, `change` sets the value, the listener hears of it when
+    // `change` answers true, and the gesture ends.
+    template <typename Change>
+    void editOnce(Change change)
+    {
+        beginEdit();
+        if (change() && listener != nullptr)
+            listener->valueChanged(this);
+        endEdit();
+    }
+    // The same for a value already set.
+    void editOnce()
+    {
+        editOnce([] { return true; });
+    }
 
     CControlListener* listener;
     int32_t tag;

@@ -1,7 +1,6 @@
 #include "guikit/frame.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "guikit/gui_editor.h"
 
@@ -353,13 +352,13 @@ void CFrame::handleMouseLeft()
     }
 }
 
-bool CFrame::handleKeyDown(VstKeyCode& key)
+bool CFrame::handleKeyDown(CKeyEvent& key)
 {
     CView* target = modalView != nullptr ? modalView : focusView;
     return target != nullptr && target->onKeyDown(key) == 1;
 }
 
-bool CFrame::handleKeyUp(VstKeyCode& key)
+bool CFrame::handleKeyUp(CKeyEvent& key)
 {
     CView* target = modalView != nullptr ? modalView : focusView;
     return target != nullptr && target->onKeyUp(key) == 1;
@@ -383,10 +382,4 @@ void CFrame::DeviceInput::handleMouseUp(const CPoint& where, CButtonState button
 void CFrame::DeviceInput::handleWheel(const CPoint& where, float distance, CButtonState buttons)
 {
     frame.handleWheel(frame.scale.toLogical(where), distance, buttons);
-}
-
-bool CFrame::isTypeOf(const char* className) const
-{
-    return (className != nullptr && std::strcmp(className, "CFrame") == 0) ||
-           CView::isTypeOf(className);
 }

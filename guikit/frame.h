@@ -109,14 +109,14 @@ public:
     void handleMouseUp(const CPoint& where, CButtonState buttons) override;
     void handleWheel(const CPoint& where, float distance, CButtonState buttons) override;
     void handleMouseLeft() override;
-    bool handleKeyDown(VstKeyCode& key) override;
-    bool handleKeyUp(VstKeyCode& key) override;
+    bool handleKeyDown(CKeyEvent& key) override;
+    bool handleKeyUp(CKeyEvent& key) override;
     // The entry the platform window uses: device pixels, turned into
     // logical points here. Tests may drive it as a window would.
     tessarel::gui::EventSink& getDeviceInput() { return deviceInput; }
 
-    const char* getClassName() const override { return "CFrame"; }
-    bool isTypeOf(const char* className) const override;
+    static constexpr CViewClass kViewClass{"CFrame", &CView::kViewClass};
+    const CViewClass& viewClass() const override { return kViewClass; }
     CView* newCopy() const override { return nullptr; }
 
 private:
@@ -130,8 +130,8 @@ private:
         void handleMouseUp(const CPoint& where, CButtonState buttons) override;
         void handleWheel(const CPoint& where, float distance, CButtonState buttons) override;
         void handleMouseLeft() override { frame.handleMouseLeft(); }
-        bool handleKeyDown(VstKeyCode& key) override { return frame.handleKeyDown(key); }
-        bool handleKeyUp(VstKeyCode& key) override { return frame.handleKeyUp(key); }
+        bool handleKeyDown(CKeyEvent& key) override { return frame.handleKeyDown(key); }
+        bool handleKeyUp(CKeyEvent& key) override { return frame.handleKeyUp(key); }
 
     private:
         CFrame& frame;

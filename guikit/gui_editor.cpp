@@ -34,15 +34,21 @@ AEffGUIEditor::~AEffGUIEditor()
 #endif
 }
 
+CRect AEffGUIEditor::getWindowRect()
+{
+    const tessarel::gui::UiScale scale = getUiScale();
+    if (frame == nullptr)
+        answeredScale = scale;
+    return scale.toDevice(rect);
+}
+
 bool AEffGUIEditor::getRect(ERect** outRect)
 {
     if (outRect == nullptr)
         return false;
-    const tessarel::gui::UiScale scale = getUiScale();
-    if (frame == nullptr)
-        answeredScale = scale;
-    auto scaled = [&](int16_t logical) { return static_cast<int16_t>(scale.toDevice(logical)); };
-    scaledRect = ERect{scaled(rect.top), scaled(rect.left), scaled(rect.bottom), scaled(rect.right)};
+    const CRect window = getWindowRect();
+    scaledRect = ERect{static_cast<int16_t>(window.top), static_cast<int16_t>(window.left),
+                       static_cast<int16_t>(window.bottom), static_cast<int16_t>(window.right)};
     *outRect = &scaledRect;
     return true;
 }
@@ -149,14 +155,40 @@ void AEffGUIEditor::idle()
         frame->idle();
 }
 
+namespace {
+
+// The toolkit's key values are the VST 2.4 ones: the fields carry over.
+CKeyEvent toKeyEvent(const VstKeyCode& keyCode)
+{
+    CKeyEvent key;
+    key.character = keyCode.character;
+    key.virt = keyCode.virt;
+    key.modifier = keyCode.modifier;
+    return key;
+}
+
+} // namespace
+
+bool AEffGUIEditor::handleKeyDown(CKeyEvent& key)
+{
+    return frame != nullptr && frame->handleKeyDown(key);
+}
+
+bool AEffGUIEditor::handleKeyUp(CKeyEvent& key)
+{
+    return frame != nullptr && frame->handleKeyUp(key);
+}
+
 bool AEffGUIEditor::onKeyDown(VstKeyCode& keyCode)
 {
-    return frame != nullptr && frame->handleKeyDown(keyCode);
+    CKeyEvent key = toKeyEvent(keyCode);
+    return handleKeyDown(key);
 }
 
 bool AEffGUIEditor::onKeyUp(VstKeyCode& keyCode)
 {
-    return frame != nullptr && frame->handleKeyUp(keyCode);
+    CKeyEvent key = toKeyEvent(keyCode);
+    return handleKeyUp(key);
 }
 
 bool AEffGUIEditor::setKnobMode(int32_t mode)

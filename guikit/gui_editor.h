@@ -11,14 +11,19 @@
 // answers true. close() deletes the frame and with it every control.
 //
 // Scale: `rect` is the window in logical pixels; the frame works in those
-// coordinates and draws at getScale() (1, 1.5 or 2), and getRect answers the
-// window's real size, `rect` times the scale. The scale is the user's choice
-// if one is made, else the host's hint, else the desktop's (read when the
-// window opens, or at the first question before that), else 1. A change
-// while the window is open asks the host through the WindowResizer first:
-// only when the host accepts does the window take the new size, otherwise
-// the change is undone, so the host's idea of the size and the window's
-// never differ. All of it runs on the host's user-interface thread.
+// coordinates and draws at getScale() (1, 1.5 or 2), and getWindowRect
+// answers the window's real size, `rect` times the scale. The scale is the
+// user's choice if one is made, else the host's hint, else the desktop's
+// (read when the window opens, or at the first question before that), else
+// 1. A change while the window is open asks the host through the
+// WindowResizer first: only when the host accepts does the window take the
+// new size, otherwise the change is undone, so the host's idea of the size
+// and the window's never differ. All of it runs on the host's user-interface
+// thread.
+//
+// The VST 2.4 editor calls (getRect, onKeyDown, onKeyUp) are converted here,
+// once, into the toolkit's own (getWindowRect, handleKeyDown/handleKeyUp with
+// a CKeyEvent), which the other formats call directly.
 #include <cstdint>
 #include <optional>
 
@@ -42,14 +47,21 @@ public:
     ~AEffGUIEditor() override; // deletes a frame still open
 
     // Host's user-interface thread.
+    // The window's real size in pixels: `rect` times the scale in use.
+    virtual CRect getWindowRect();
+    // getWindowRect, in the VST 2.4 host's form.
     bool getRect(ERect** outRect) override;
     bool open(void* parentWindow) override;
     void close() override;
     bool isOpen() const override { return frame != nullptr; }
     // Delivers the window's input and redraws what is dirty (CFrame::idle).
     void idle() override;
-    // Passed to the frame: the focused control (the one that began the
-    // last edit) gets them.
+    // Keys in the toolkit's form, from any format: passed to the frame, where
+    // the focused control (the one that began the last edit) gets them.
+    // Answers whether a control used the key.
+    bool handleKeyDown(CKeyEvent& key);
+    bool handleKeyUp(CKeyEvent& key);
+    // The VST 2.4 host's keys, as CKeyEvents to handleKeyDown/handleKeyUp.
     bool onKeyDown(VstKeyCode& keyCode) override;
     bool onKeyUp(VstKeyCode& keyCode) override;
     // The host's own wheel message is not used: wheel turns that reach the
@@ -96,7 +108,7 @@ public:
     std::optional<tessarel::gui::UiScale> getUserScale() const { return userScale; }
 
 protected:
-    ERect rect{};
+    CRect rect{};
     CFrame* frame = nullptr;
     // True while the keep-alive idle routine runs. This toolkit has no
     // modal loops of its own, so only doIdleStuff sets it.

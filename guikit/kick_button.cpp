@@ -1,7 +1,5 @@
 #include "guikit/kick_button.h"
 
-#include <cstring>
-
 CKickButton::CKickButton(const CRect& rect, CControlListener* l, int32_t t, CCoord imageHeight,
                          CBitmap* bitmap, const CPoint& pictureOffset)
     : CTwoStateButton(rect, l, t, imageHeight, bitmap, pictureOffset)
@@ -54,10 +52,4 @@ bool CKickButton::onWheel(const CPoint&, float distance, CButtonState)
         listener->valueChanged(this);
     endEdit();
     return true;
-}
-
-bool CKickButton::isTypeOf(const char* className) const
-{
-    return (className != nullptr && std::strcmp(className, "CKickButton") == 0) ||
-           CControl::isTypeOf(className);
 }

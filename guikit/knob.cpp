@@ -168,15 +168,12 @@ bool CKnob::onWheel(const CPoint&, float distance, CButtonState buttons)
         v += distance * wheelInc;
     setValue(v);
     bounds();
-    if (listener != nullptr) {
-        beginEdit();
-        listener->valueChanged(this);
-        endEdit();
-    }
+    if (listener != nullptr)
+        editOnce();
     return true;
 }
 
-int32_t CKnob::onKeyDown(VstKeyCode& keyCode)
+int32_t CKnob::onKeyDown(CKeyEvent& keyCode)
 {
     float distance;
     switch (keyCode.virt) {
@@ -198,16 +195,7 @@ int32_t CKnob::onKeyDown(VstKeyCode& keyCode)
         v += distance * wheelInc;
     setValue(v);
     bounds();
-    if (isDirty() && listener != nullptr) {
-        beginEdit();
-        listener->valueChanged(this);
-        endEdit();
-    }
+    if (isDirty() && listener != nullptr)
+        editOnce();
     return 1;
-}
-
-bool CKnob::isTypeOf(const char* className) const
-{
-    return (className != nullptr && std::strcmp(className, "CKnob") == 0) ||
-           CControl::isTypeOf(className);
 }

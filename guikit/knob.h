@@ -27,7 +27,7 @@ public:
     CMouseEventResult onMouseMoved(const CPoint& where, CButtonState buttons) override;
     CMouseEventResult onMouseUp(const CPoint& where, CButtonState buttons) override;
     bool onWheel(const CPoint& where, float distance, CButtonState buttons) override;
-    int32_t onKeyDown(VstKeyCode& keyCode) override;
+    int32_t onKeyDown(CKeyEvent& keyCode) override;
     void setViewSize(const CRect& newSize) override;
 
     void setZoomFactor(float factor) { zoomFactor = factor; }
@@ -48,8 +48,8 @@ public:
     // minimum, the half next to the end the maximum.
     float valueFromPoint(const CPoint& point) const;
 
-    const char* getClassName() const override { return "CKnob"; }
-    bool isTypeOf(const char* className) const override;
+    static constexpr CViewClass kViewClass{"CKnob", &CControl::kViewClass};
+    const CViewClass& viewClass() const override { return kViewClass; }
     CView* newCopy() const override { return new CKnob(*this); }
 
 protected:

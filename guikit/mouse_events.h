@@ -33,25 +33,3 @@ enum CKnobMode : int32_t {
     kRelativCircularMode = 1,
     kLinearMode = 2,
 };
-
-// Virtual keys and modifier bits of VstKeyCode, as hosts send them.
-namespace vkey {
-constexpr unsigned char kBack = 1;
-constexpr unsigned char kTab = 2;
-constexpr unsigned char kReturn = 4;
-constexpr unsigned char kEscape = 6;
-constexpr unsigned char kSpace = 7;
-constexpr unsigned char kEnd = 9;
-constexpr unsigned char kHome = 10;
-constexpr unsigned char kLeft = 11;
-constexpr unsigned char kUp = 12;
-constexpr unsigned char kRight = 13;
-constexpr unsigned char kDown = 14;
-constexpr unsigned char kPageUp = 15;
-constexpr unsigned char kPageDown = 16;
-constexpr unsigned char kDelete = 22;
-constexpr unsigned char kModifierShift = 1 << 0;
-constexpr unsigned char kModifierAlternate = 1 << 1;
-constexpr unsigned char kModifierCommand = 1 << 2;
-constexpr unsigned char kModifierControl = 1 << 3;
-} // namespace vkey

@@ -1,7 +1,6 @@
 #include "guikit/movie_bitmap.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "guikit/film_strip.h"
 
@@ -19,10 +18,4 @@ void CMovieBitmap::draw(CDrawContext* context)
         background->draw(context, size, CPoint(offset.h, offset.v + picture * heightOfOneImage));
     }
     setDirty(false);
-}
-
-bool CMovieBitmap::isTypeOf(const char* className) const
-{
-    return (className != nullptr && std::strcmp(className, "CMovieBitmap") == 0) ||
-           CControl::isTypeOf(className);
 }

@@ -10,8 +10,8 @@ public:
 
     void draw(CDrawContext* context) override;
 
-    const char* getClassName() const override { return "CMovieBitmap"; }
-    bool isTypeOf(const char* className) const override;
+    static constexpr CViewClass kViewClass{"CMovieBitmap", &CControl::kViewClass};
+    const CViewClass& viewClass() const override { return kViewClass; }
     CView* newCopy() const override { return new CMovieBitmap(*this); }
 
 protected:

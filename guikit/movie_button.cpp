@@ -1,7 +1,5 @@
 #include "guikit/movie_button.h"
 
-#include <cstring>
-
 CMovieButton::CMovieButton(const CRect& rect, CControlListener* l, int32_t t, CCoord imageHeight,
                            CBitmap* bitmap, const CPoint& pictureOffset)
     : CTwoStateButton(rect, l, t, imageHeight, bitmap, pictureOffset)
@@ -43,18 +41,10 @@ bool CMovieButton::onWheel(const CPoint&, float distance, CButtonState)
     if (!getMouseEnabled())
         return false;
     const float wanted = distance > 0.0f ? getMax() : getMin();
-    if (wanted != getValue()) {
-        beginEdit();
-        setValue(wanted);
-        if (listener != nullptr)
-            listener->valueChanged(this);
-        endEdit();
-    }
+    if (wanted != getValue())
+        editOnce([&] {
+            setValue(wanted);
+            return true;
+        });
     return true;
-}
-
-bool CMovieButton::isTypeOf(const char* className) const
-{
-    return (className != nullptr && std::strcmp(className, "CMovieButton") == 0) ||
-           CControl::isTypeOf(className);
 }

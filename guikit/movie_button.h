@@ -15,8 +15,8 @@ public:
     CMouseEventResult onMouseUp(const CPoint& where, CButtonState buttons) override;
     bool onWheel(const CPoint& where, float distance, CButtonState buttons) override;
 
-    const char* getClassName() const override { return "CMovieButton"; }
-    bool isTypeOf(const char* className) const override;
+    static constexpr CViewClass kViewClass{"CMovieButton", &CControl::kViewClass};
+    const CViewClass& viewClass() const override { return kViewClass; }
     CView* newCopy() const override { return new CMovieButton(*this); }
 
 protected:

@@ -1,7 +1,5 @@
 #include "guikit/splash_screen.h"
 
-#include <cstring>
-
 #include "guikit/frame.h"
 
 CDefaultSplashScreenView::CDefaultSplashScreenView(const CRect& rect, CSplashScreen* splash,
@@ -83,10 +81,4 @@ void CSplashScreen::unSplash()
     setValue(getMin());
     if (listener != nullptr)
         listener->valueChanged(this);
-}
-
-bool CSplashScreen::isTypeOf(const char* className) const
-{
-    return (className != nullptr && std::strcmp(className, "CSplashScreen") == 0) ||
-           CControl::isTypeOf(className);
 }

@@ -15,7 +15,8 @@ public:
                              const CPoint& offset);
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(const CPoint& where, CButtonState buttons) override;
-    const char* getClassName() const override { return "CDefaultSplashScreenView"; }
+    static constexpr CViewClass kViewClass{"CDefaultSplashScreenView", &CView::kViewClass};
+    const CViewClass& viewClass() const override { return kViewClass; }
     CView* newCopy() const override { return nullptr; }
 
 private:
@@ -36,8 +37,8 @@ public:
     bool isSplashShown() const;
     CView* getSplashView() const { return modalView; }
 
-    const char* getClassName() const override { return "CSplashScreen"; }
-    bool isTypeOf(const char* className) const override;
+    static constexpr CViewClass kViewClass{"CSplashScreen", &CControl::kViewClass};
+    const CViewClass& viewClass() const override { return kViewClass; }
     CView* newCopy() const override;
 
 protected:

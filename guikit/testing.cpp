@@ -50,7 +50,7 @@ void drag(CFrame& frame, CPoint from, const std::vector<CPoint>& via, CButtonSta
 
 bool keyDown(CFrame& frame, unsigned char virtualKey, unsigned char modifiers, int32_t character)
 {
-    VstKeyCode key{};
+    CKeyEvent key{};
     key.character = character;
     key.virt = virtualKey;
     key.modifier = modifiers;

@@ -1,6 +1,7 @@
 #pragma once
 // What the kick and movie buttons share: a vertical strip of two pictures,
 // the first at offset for values up to 0.5, the second one image lower above.
+// It has no class name of its own: the type query skips it.
 #include "guikit/control.h"
 
 class CTwoStateButton : public CControl {

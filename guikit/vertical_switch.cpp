@@ -1,7 +1,6 @@
 #include "guikit/vertical_switch.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "guikit/film_strip.h"
 
@@ -74,10 +73,4 @@ bool CVerticalSwitch::onWheel(const CPoint&, float distance, CButtonState)
         endEdit();
     }
     return true;
-}
-
-bool CVerticalSwitch::isTypeOf(const char* className) const
-{
-    return (className != nullptr && std::strcmp(className, "CVerticalSwitch") == 0) ||
-           CControl::isTypeOf(className);
 }

@@ -17,8 +17,8 @@ public:
     CMouseEventResult onMouseUp(const CPoint& where, CButtonState buttons) override;
     bool onWheel(const CPoint& where, float distance, CButtonState buttons) override;
 
-    const char* getClassName() const override { return "CVerticalSwitch"; }
-    bool isTypeOf(const char* className) const override;
+    static constexpr CViewClass kViewClass{"CVerticalSwitch", &CControl::kViewClass};
+    const CViewClass& viewClass() const override { return kViewClass; }
     CView* newCopy() const override { return new CVerticalSwitch(*this); }
 
 protected:

@@ -53,12 +53,12 @@ bool CView::onWheel(const CPoint&, float, CButtonState)
     return false;
 }
 
-int32_t CView::onKeyDown(VstKeyCode&)
+int32_t CView::onKeyDown(CKeyEvent&)
 {
     return -1;
 }
 
-int32_t CView::onKeyUp(VstKeyCode&)
+int32_t CView::onKeyUp(CKeyEvent&)
 {
     return -1;
 }
@@ -83,5 +83,10 @@ void CView::setBackground(CBitmap* bitmap)
 
 bool CView::isTypeOf(const char* className) const
 {
-    return className != nullptr && std::strcmp(className, "CView") == 0;
+    if (className == nullptr)
+        return false;
+    for (const CViewClass* c = &viewClass(); c != nullptr; c = c->base)
+        if (std::strcmp(className, c->name) == 0)
+            return true;
+    return false;
 }

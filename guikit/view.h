@@ -9,10 +9,16 @@
 #include "guikit/bitmap.h"
 #include "guikit/draw_context.h"
 #include "guikit/geometry.h"
+#include "guikit/key_event.h"
 #include "guikit/mouse_events.h"
-#include "plugin/vst/aeffect.h"
 
 class CFrame;
+
+// A view class for the type query: its name and its base class.
+struct CViewClass {
+    const char* name;
+    const CViewClass* base; // null for CView
+};
 
 class CView {
 public:
@@ -39,8 +45,8 @@ public:
     // turn was used.
     virtual bool onWheel(const CPoint& where, float distance, CButtonState buttons);
     // Keys reach the focused view: 1 handled, -1 not handled.
-    virtual int32_t onKeyDown(VstKeyCode& keyCode);
-    virtual int32_t onKeyUp(VstKeyCode& keyCode);
+    virtual int32_t onKeyDown(CKeyEvent& key);
+    virtual int32_t onKeyUp(CKeyEvent& key);
 
     // Whether the frame may route the mouse to this view at `where`.
     virtual bool hitTest(const CPoint& where) const { return size.pointInside(where); }
@@ -61,10 +67,13 @@ public:
     // Called by the frame when the view is added (and with null on removal).
     virtual void attached(CFrame* parent) { frame = parent; }
 
-    // Class names, for the type query: a view answers true for its own
-    // class and its bases.
-    virtual const char* getClassName() const { return "CView"; }
-    virtual bool isTypeOf(const char* className) const;
+    // The type query: a view answers true for the name of its own class and
+    // of each of its bases. Each class names itself and its base in a
+    // kViewClass of its own and answers it from viewClass().
+    static constexpr CViewClass kViewClass{"CView", nullptr};
+    virtual const CViewClass& viewClass() const { return kViewClass; }
+    const char* getClassName() const { return viewClass().name; }
+    bool isTypeOf(const char* className) const;
     // A detached copy (same size, settings and bitmap), or null for views
     // that cannot be copied.
     virtual CView* newCopy() const { return new CView(*this); }

@@ -19,16 +19,4 @@ void storeField(T& field, T value)
     std::atomic_ref<T>(field).store(value, std::memory_order_relaxed);
 }
 
-// Replaces the bits of `mask` in a flag byte with `bits`, in one atomic step.
-template <class Atomic>
-auto replaceBits(Atomic&& byte, unsigned mask, unsigned bits)
-{
-    auto old = byte.load(std::memory_order_relaxed);
-    decltype(old) next;
-    do {
-        next = static_cast<decltype(old)>((old & ~mask) | (bits & mask));
-    } while (!byte.compare_exchange_weak(old, next, std::memory_order_relaxed));
-    return next;
-}
-
 } // namespace tessarel

@@ -47,7 +47,7 @@ GateProgram defaultProgram();
 // step bits 0 or 1.
 float parameterValueOf(const GateProgram& program, int32_t index);
 
-// Writes the 60 factory presets over the bank.
-void loadFactoryPresets(ProgramBank& bank);
+// The 60 factory programs, as every new instance starts with them.
+const ProgramBank& factoryBank();
 
 } // namespace tessarel

@@ -1,10 +1,12 @@
 // MIDI learn: control changes drive their bound parameters, learning binds
 // the next controller moved to the armed parameter, and the bindings are
 // kept in the per-user file.
+#include "params/midi_learn.h"
+
 #include <cstring>
 
+#include "params/parameter_ids.h"
 #include "params/user_file.h"
-#include "plugin/core/effect_core.h"
 
 namespace tessarel {
 
@@ -21,13 +23,19 @@ bool isBound(int8_t entry)
 
 } // namespace
 
-void EffectCore::midiMessage(const uint8_t* bytes, int32_t size)
+MidiLearn::MidiLearn()
+{
+    for (auto& entry : map.entries)
+        entry.store(kUnassigned, std::memory_order_relaxed);
+}
+
+std::optional<ParameterChange> MidiLearn::controlChange(const uint8_t* bytes, int32_t size)
 {
     if (bytes == nullptr || size < 3 || (bytes[0] & 0xF0) != kControlChange)
-        return; // any channel
+        return std::nullopt; // any channel
     const int controller = bytes[1] & 0x7F;
     const int value = bytes[2] & 0x7F;
-    std::atomic<int8_t>& entry = midiLearnMap.entries[controller];
+    std::atomic<int8_t>& entry = map.entries[controller];
 
     // The exchange takes the armed target exactly once, also when the editor
     // arms a new one at the same moment.
@@ -38,40 +46,52 @@ void EffectCore::midiMessage(const uint8_t* bytes, int32_t size)
     }
 
     const int8_t bound = entry.load(std::memory_order_relaxed);
-    if (isBound(bound))
-        setParameterAutomated(bound - kBoundBase, static_cast<float>(value) * kControllerScale);
+    if (!isBound(bound))
+        return std::nullopt;
+    return ParameterChange{bound - kBoundBase, static_cast<float>(value) * kControllerScale};
 }
 
-bool EffectCore::learnMode() const
+bool MidiLearn::learnMode() const
 {
     return learning.load(std::memory_order_relaxed);
 }
 
-void EffectCore::setLearnMode(bool on)
+void MidiLearn::setLearnMode(bool on)
 {
     learning.store(on, std::memory_order_relaxed);
     if (!on)
         transferUserFile(UserFileTransfer::write);
 }
 
-int32_t EffectCore::learnTarget() const
+int32_t MidiLearn::learnTarget() const
 {
     return armedTarget.load(std::memory_order_relaxed);
 }
 
-void EffectCore::setLearnTarget(int32_t index)
+void MidiLearn::setLearnTarget(int32_t index)
 {
     armedTarget.store(index, std::memory_order_relaxed);
 }
 
-int8_t EffectCore::learnMapEntry(int controller) const
+int8_t MidiLearn::mapEntry(int controller) const
 {
     if (controller < 0 || controller >= kNumControllers)
         return kUnassigned;
-    return midiLearnMap.entries[controller].load(std::memory_order_relaxed);
+    return map.entries[controller].load(std::memory_order_relaxed);
 }
 
-bool EffectCore::transferUserFile(UserFileTransfer direction)
+bool MidiLearn::transferUserFile(UserFileTransfer direction)
+{
+    // The file and folder operations may throw (a path that cannot be
+    // made, memory): that is a failed transfer like any other.
+    try {
+        return transfer(direction);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool MidiLearn::transfer(UserFileTransfer direction)
 {
     UserFileImage image;
     unsigned char* const mapBytes = image.bytes + kPreservedBlockSize;
@@ -83,7 +103,7 @@ bool EffectCore::transferUserFile(UserFileTransfer direction)
         const std::size_t blockBytes = length < kPreservedBlockSize ? length : kPreservedBlockSize;
         std::memcpy(preservedBlock, image.bytes, blockBytes);
         for (std::size_t c = 0; c + kPreservedBlockSize < length; ++c)
-            midiLearnMap.entries[c].store(static_cast<int8_t>(mapBytes[c]), std::memory_order_relaxed);
+            map.entries[c].store(static_cast<int8_t>(mapBytes[c]), std::memory_order_relaxed);
         return true;
     }
     // One snapshot of the map, entry by entry: the audio thread may bind a
@@ -91,7 +111,7 @@ bool EffectCore::transferUserFile(UserFileTransfer direction)
     // into the next write.
     std::memcpy(image.bytes, preservedBlock, kPreservedBlockSize);
     for (int c = 0; c < kNumControllers; ++c)
-        mapBytes[c] = static_cast<unsigned char>(midiLearnMap.entries[c].load(std::memory_order_relaxed));
+        mapBytes[c] = static_cast<unsigned char>(map.entries[c].load(std::memory_order_relaxed));
     return writeUserFile(image);
 }
 

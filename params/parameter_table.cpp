@@ -1,5 +1,8 @@
 #include "params/parameter_table.h"
 
+#include "params/parameter_storage.h"
+
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -13,8 +16,6 @@ const char* const kShapeNames[] = {"GATE", "RAMP", "TRAPEZ"};
 const char* const kLinkNames[] = {"STEREO", "LINK"};
 const char* const kTiedModeNames[] = {"FILL", "STRETCH"};
 const char* const kStepNames[] = {"OFF", "ON"};
-
-constexpr float kOneTwelfth = 0.083333336f;
 
 struct Table {
     ParameterInfo rows[kNumParams];
@@ -81,14 +82,7 @@ float valueOfChoice(int32_t index, int32_t choice)
     if (count == 0)
         return 0.0f;
     const int32_t c = choice < 0 ? 0 : (choice >= count ? count - 1 : choice);
-    switch (parameterInfo(index).kind) {
-    case ParameterKind::rateSelector:
-        return static_cast<float>(c) * kOneTwelfth;
-    case ParameterKind::shapeSelector:
-        return static_cast<float>(c) * 0.5f;
-    default:
-        return c != 0 ? 1.0f : 0.0f;
-    }
+    return static_cast<float>(c) * parameterStorage(isParameterIndex(index) ? index : 0).choiceStep;
 }
 
 double plainValueOf(int32_t index, float value)
@@ -96,6 +90,39 @@ double plainValueOf(int32_t index, float value)
     if (parameterInfo(index).kind == ParameterKind::fraction)
         return static_cast<double>(value);
     return static_cast<double>(choiceIndexOf(index, value));
+}
+
+namespace {
+
+template <class Plain>
+float normalisedOfPlain(int32_t index, Plain plain)
+{
+    const ParameterInfo& info = parameterInfo(index);
+    if (info.kind == ParameterKind::fraction) // NaN to 0, as the core clamps
+        return plain > Plain(1) ? 1.0f : plain >= Plain(0) ? static_cast<float>(plain) : 0.0f;
+    if (!(plain > Plain(0))) // NaN, negative, zero
+        return valueOfChoice(index, 0);
+    const int32_t last = info.choiceCount - 1;
+    int32_t choice;
+    if (last == 1)
+        choice = plain > Plain(0.5) ? 1 : 0;
+    else if (plain >= static_cast<Plain>(last))
+        choice = last;
+    else
+        choice = static_cast<int32_t>(std::floor(plain + Plain(0.5)));
+    return valueOfChoice(index, choice);
+}
+
+} // namespace
+
+float normalisedValueOf(int32_t index, float plain)
+{
+    return normalisedOfPlain(index, plain);
+}
+
+float normalisedValueOf(int32_t index, double plain)
+{
+    return normalisedOfPlain(index, plain);
 }
 
 void parameterNameText(int32_t index, bool linked, char* text)

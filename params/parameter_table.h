@@ -39,10 +39,18 @@ const ParameterInfo& parameterInfo(int32_t index);
 int32_t choiceIndexOf(int32_t index, float value);
 float valueOfChoice(int32_t index, int32_t choice);
 
-// The plain value of a normalised one, as LV2 ports and CLAP parameters
-// carry it: a fraction itself, a selector's choice index, a switch, gate or
-// tie 1 when on (above one half), else 0.
+// The plain value of a normalised one, as LV2 ports and CLAP and VST3
+// parameters carry it: a fraction itself, a selector's choice index, a
+// switch, gate or tie 1 when on (above one half), else 0.
 double plainValueOf(int32_t index, float value);
+
+// The normalised value a plain one stands for: a fraction clamped to 0..1,
+// a choice parameter's nearest choice (halves up; switches, gates and ties
+// on strictly above one half); out of range is clamped and NaN counts as the
+// lowest value. The arithmetic is in the precision the plain value comes in
+// (LV2 ports: float; CLAP and VST3: double).
+float normalisedValueOf(int32_t index, float plain);
+float normalisedValueOf(int32_t index, double plain);
 
 // The step (0..31) a gate or tie parameter stands for.
 constexpr int32_t stepOf(int32_t index)

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "params/field_access.h"
-#include "plugin/core/effect_core.h"
+#include "params/program_store.h"
 
 namespace tessarel {
 
@@ -38,26 +38,21 @@ void storeRecord(GateProgram& dst, const unsigned char* bytes)
 
 } // namespace
 
-void EffectCore::applyCurrentProgram()
-{
-    for (int32_t i = 0; i < kNumParams; ++i)
-        setParameter(i, getParameter(i));
-}
-
-int32_t EffectCore::getProgram() const
+int32_t ProgramStore::getProgram() const
 {
     return currentProgram.load(std::memory_order_seq_cst);
 }
 
-void EffectCore::setProgram(int32_t program)
+void ProgramStore::setProgram(int32_t program)
 {
     if (program < 0 || program >= kNumPrograms)
         return;
     currentProgram.store(program, std::memory_order_seq_cst);
-    applyCurrentProgram();
+    for (int32_t i = 0; i < kNumParams; ++i)
+        setParameter(i, getParameter(i));
 }
 
-void EffectCore::setProgramName(const char* name)
+void ProgramStore::setProgramName(const char* name)
 {
     if (name == nullptr)
         return;
@@ -67,12 +62,12 @@ void EffectCore::setProgramName(const char* name)
     r.name[n] = '\0';
 }
 
-void EffectCore::getProgramName(char* name) const
+void ProgramStore::getProgramName(char* name) const
 {
     copyName(name, currentRecord().name);
 }
 
-bool EffectCore::getProgramNameIndexed(int32_t index, char* text) const
+bool ProgramStore::getProgramNameIndexed(int32_t index, char* text) const
 {
     if (index < 0 || index >= kNumPrograms)
         return false;
@@ -80,7 +75,7 @@ bool EffectCore::getProgramNameIndexed(int32_t index, char* text) const
     return true;
 }
 
-int32_t EffectCore::getChunk(void** data, bool isPreset)
+int32_t ProgramStore::getChunk(void** data, bool isPreset)
 {
     if (data == nullptr)
         return 0;
@@ -92,12 +87,7 @@ int32_t EffectCore::getChunk(void** data, bool isPreset)
     return static_cast<int32_t>(sizeof(ProgramBank));
 }
 
-const ProgramBank& EffectCore::programBank() const
-{
-    return bank;
-}
-
-int32_t EffectCore::setChunk(const void* data, int32_t byteSize, bool isPreset)
+int32_t ProgramStore::setChunk(const void* data, int32_t byteSize, bool isPreset)
 {
     if (data == nullptr)
         return 0;

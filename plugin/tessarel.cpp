@@ -6,7 +6,7 @@
 
 #include "editor/tessarel_editor.h"
 
-namespace tessarel {
+namespace tessarel::vst2 {
 
 namespace {
 
@@ -208,4 +208,4 @@ intptr_t Tessarel::vendorSpecific(int32_t index, intptr_t value, void* ptr, floa
     return callHost(audioMasterVendorSpecific, index, value, ptr, opt);
 }
 
-} // namespace tessarel
+} // namespace tessarel::vst2

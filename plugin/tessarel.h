@@ -4,13 +4,13 @@
 // changes (automation, edit gestures), and edits the core in its editor.
 #include <cstdint>
 
-#include "plugin/core/core_edit_controller.h"
+#include "plugin/in_process/core_edit_controller.h"
 #include "plugin/core/effect_core.h"
 #include "plugin/core/product_identity.h"
 #include "plugin/vst/audio_effect.h"
 #include "tessarel/version.h"
 
-namespace tessarel {
+namespace tessarel::vst2 {
 
 constexpr int32_t kUniqueId = fourCharCode("Tsrl");
 constexpr int32_t kVendorVersion = TESSAREL_VENDOR_VERSION;
@@ -98,4 +98,4 @@ private:
     CoreEditController editController{core};
 };
 
-} // namespace tessarel
+} // namespace tessarel::vst2

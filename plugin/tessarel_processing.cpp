@@ -4,7 +4,7 @@
 
 #include "plugin/tessarel.h"
 
-namespace tessarel {
+namespace tessarel::vst2 {
 
 namespace {
 
@@ -71,4 +71,4 @@ int32_t Tessarel::processEvents(VstEvents* events)
     return 1;
 }
 
-} // namespace tessarel
+} // namespace tessarel::vst2

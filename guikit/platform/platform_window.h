@@ -36,7 +36,7 @@
 //    and modifiers, TrackMouseEvent(TME_LEAVE) once per entry, and
 //    WM_MOUSELEAVE: handleMouseLeft; WM_MOUSEWHEEL: the point through
 //    ScreenToClient, distance GET_WHEEL_DELTA_WPARAM / 120.0f (positive:
-//    away from the user); WM_KEYDOWN/WM_KEYUP: a VstKeyCode (virtual key
+//    away from the user); WM_KEYDOWN/WM_KEYUP: a CKeyEvent (virtual key
 //    as vkey::k*, else the character; vkey modifier bits) to
 //    handleKeyDown/handleKeyUp;
 //  - pumpEvents: nothing (the host's message loop calls the window
@@ -47,9 +47,9 @@
 #include <memory>
 
 #include "guikit/geometry.h"
+#include "guikit/key_event.h"
 #include "guikit/mouse_events.h"
 #include "guikit/pixel_surface.h"
-#include "plugin/vst/aeffect.h"
 
 namespace tessarel::gui {
 
@@ -65,8 +65,8 @@ public:
     // The pointer left the window.
     virtual void handleMouseLeft() = 0;
     // Key presses; answer whether a view used them.
-    virtual bool handleKeyDown(VstKeyCode& key) = 0;
-    virtual bool handleKeyUp(VstKeyCode& key) = 0;
+    virtual bool handleKeyDown(CKeyEvent& key) = 0;
+    virtual bool handleKeyUp(CKeyEvent& key) = 0;
 };
 
 class PlatformWindow {

@@ -223,7 +223,7 @@ private:
     void key(UINT message, WPARAM wParam, LPARAM lParam)
     {
         const bool press = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
-        VstKeyCode code{};
+        CKeyEvent code{};
         code.virt = virtualKey(wParam);
         if (code.virt == 0) {
             BYTE keyboard[256] = {};

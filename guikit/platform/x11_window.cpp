@@ -295,7 +295,7 @@ public:
                 break;
             case KeyPress:
             case KeyRelease: {
-                VstKeyCode key{};
+                CKeyEvent key{};
                 char text[8] = {};
                 KeySym sym = 0;
                 const int length = XLookupString(&event.xkey, text, sizeof(text), &sym, nullptr);

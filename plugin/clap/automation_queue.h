@@ -11,7 +11,7 @@
 
 #include "params/parameter_ids.h"
 
-namespace tessarel::clapfmt {
+namespace tessarel::clap {
 
 struct AutomationRecord {
     enum class Kind : uint8_t { begin, value, end };
@@ -85,4 +85,4 @@ private:
     std::atomic<uint32_t> tail_{0};
 };
 
-} // namespace tessarel::clapfmt
+} // namespace tessarel::clap

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace clap {
+namespace tessarel::clap {
 
 // --- Versions and ids
 struct Version {
@@ -266,4 +266,8 @@ static_assert(offsetof(Plugin, activate) == 32);
 static_assert(offsetof(Plugin, process) == 72);
 static_assert(offsetof(Plugin, onMainThread) == 88);
 
-} // namespace clap
+} // namespace tessarel::clap
+
+// Code outside the wrapper names the interface as clap::..., as it is
+// published.
+namespace clap = tessarel::clap;

@@ -9,7 +9,7 @@
 #include "plugin/clap/clap_tessarel.h"
 #include "plugin/clap/preset_provider.h"
 
-namespace tessarel::clapfmt {
+namespace tessarel::clap {
 
 namespace {
 
@@ -72,7 +72,7 @@ const clap::PluginDescriptor& pluginDescriptor()
     return kDescriptor;
 }
 
-} // namespace tessarel::clapfmt
+} // namespace tessarel::clap
 
 #if defined(_WIN32)
 #define TESSAREL_CLAP_EXPORT // exported by exports.def
@@ -82,7 +82,7 @@ const clap::PluginDescriptor& pluginDescriptor()
 
 extern "C" TESSAREL_CLAP_EXPORT const clap::PluginEntry clap_entry{
     clap::kVersion,
-    tessarel::clapfmt::entryInit,
-    tessarel::clapfmt::entryDeinit,
-    tessarel::clapfmt::entryFactory,
+    tessarel::clap::entryInit,
+    tessarel::clap::entryDeinit,
+    tessarel::clap::entryFactory,
 };

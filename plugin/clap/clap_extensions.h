@@ -4,7 +4,7 @@
 // clap_abi.h.
 #include "plugin/clap/clap_abi.h"
 
-namespace clap {
+namespace tessarel::clap {
 
 // --- Audio ports
 inline constexpr char kExtAudioPorts[] = "clap.audio-ports";
@@ -264,4 +264,4 @@ struct HostPresetLoad {
     void (*loaded)(const Host* host, uint32_t locationKind, const char* location, const char* loadKey);
 };
 
-} // namespace clap
+} // namespace tessarel::clap

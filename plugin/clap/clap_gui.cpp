@@ -7,7 +7,7 @@
 #include "editor/tessarel_editor.h"
 #include "plugin/clap/clap_tessarel.h"
 
-namespace tessarel::clapfmt {
+namespace tessarel::clap {
 
 namespace {
 
@@ -28,23 +28,9 @@ void* parentHandleOf(const clap::Window& window)
 #endif
 }
 
-// What this build's toolkit offers: scaling (HiDPI), and the file
-// descriptor of the window's display connection.
-template <typename Editor>
-constexpr bool kCanScale = requires(Editor& e) { e.setHostScale(1.0); };
-template <typename Editor>
-constexpr bool kHasEventDescriptor = requires(Editor& e) { e.eventDescriptor(); };
-
-template <typename Editor>
-constexpr bool kHasWindowResizer = requires(Editor& e) {
-    typename Editor::WindowResizer;
-    e.setWindowResizer(nullptr);
-};
-
 // Where the toolkit resizes its open window (a new scale), the host is asked
 // first (gui.request_resize); only its yes lets the window change.
-template <typename Editor>
-class HostWindowResizer final : public Editor::WindowResizer {
+class HostWindowResizer final : public TessarelEditor::WindowResizer {
 public:
     HostWindowResizer(const clap::Host* host, const clap::HostGui* gui) : host_(host), gui_(gui) {}
     bool resizeWindow(int32_t width, int32_t height) override
@@ -57,34 +43,6 @@ private:
     const clap::Host* host_;
     const clap::HostGui* gui_;
 };
-
-template <typename Editor>
-std::shared_ptr<void> attachResizer(Editor& editor, const clap::Host* host, const clap::HostGui* gui)
-{
-    if constexpr (kHasWindowResizer<Editor>) {
-        auto resizer = std::make_shared<HostWindowResizer<Editor>>(host, gui);
-        editor.setWindowResizer(resizer.get());
-        return resizer;
-    } else {
-        return nullptr;
-    }
-}
-
-template <typename Editor>
-void applyScale(Editor& editor, double scale)
-{
-    if constexpr (kCanScale<Editor>)
-        editor.setHostScale(scale);
-}
-
-template <typename Editor>
-int eventDescriptorOf(Editor& editor)
-{
-    if constexpr (kHasEventDescriptor<Editor>)
-        return editor.eventDescriptor();
-    else
-        return -1;
-}
 
 } // namespace
 
@@ -101,7 +59,7 @@ bool ClapTessarel::guiCanBePumped() const
 #if defined(_WIN32)
     return hostTimers_ != nullptr;
 #else
-    return hostTimers_ != nullptr || (hostFds_ != nullptr && kHasEventDescriptor<TessarelEditor>);
+    return hostTimers_ != nullptr || hostFds_ != nullptr;
 #endif
 }
 
@@ -118,10 +76,12 @@ bool ClapTessarel::guiCreate(const char* api, bool isFloating)
         return false;
     if (editor_ == nullptr) {
         editor_ = std::make_unique<TessarelEditor>(*this);
-        resizer_ = attachResizer(*editor_, host_, hostGui_);
+        auto resizer = std::make_shared<HostWindowResizer>(host_, hostGui_);
+        editor_->setWindowResizer(resizer.get());
+        resizer_ = resizer;
         mirror_.store(editor_.get(), std::memory_order_release);
     }
-    applyScale(*editor_, guiScale_);
+    editor_->setHostScale(guiScale_);
     guiCreated_ = true;
     return true;
 }
@@ -142,11 +102,9 @@ bool ClapTessarel::guiSetScale(double scale)
     checkMainThread("gui.set_scale");
     if (!(scale > 0.0) || !(scale <= 16.0))
         return false;
-    if (!kCanScale<TessarelEditor>)
-        return scale == 1.0; // this toolkit draws at one scale only
     guiScale_ = scale;
     if (editor_ != nullptr)
-        applyScale(*editor_, scale);
+        editor_->setHostScale(scale);
     return true;
 }
 
@@ -155,11 +113,9 @@ bool ClapTessarel::guiGetSize(uint32_t& width, uint32_t& height) const
     checkMainThread("gui.get_size");
     if (!guiCreated_)
         return false;
-    ERect* rect = nullptr;
-    if (!editor_->getRect(&rect) || rect == nullptr)
-        return false;
-    width = static_cast<uint32_t>(rect->right - rect->left);
-    height = static_cast<uint32_t>(rect->bottom - rect->top);
+    const CRect window = editor_->getWindowRect();
+    width = static_cast<uint32_t>(window.width());
+    height = static_cast<uint32_t>(window.height());
     return true;
 }
 
@@ -230,7 +186,7 @@ bool ClapTessarel::startGuiPump()
     // Without timers: the host watches the window's X connection, and
     // parameter changes ask for a main-thread call to redraw.
     if (hostFds_ != nullptr) {
-        const int fd = eventDescriptorOf(*editor_);
+        const int fd = editor_->eventDescriptor();
         if (fd >= 0 && hostFds_->registerFd(host_, fd, clap::kPosixFdRead | clap::kPosixFdError)) {
             watchedFd_ = fd;
             return true;
@@ -250,4 +206,4 @@ void ClapTessarel::stopGuiPump()
     watchedFd_ = -1;
 }
 
-} // namespace tessarel::clapfmt
+} // namespace tessarel::clap

@@ -5,14 +5,9 @@
 
 #include "params/parameter_table.h"
 
-namespace tessarel::clapfmt {
+namespace tessarel::clap {
 
 namespace {
-
-bool isSelector(ParameterKind kind)
-{
-    return kind == ParameterKind::rateSelector || kind == ParameterKind::shapeSelector;
-}
 
 void copyText(char* dst, std::size_t capacity, const char* src)
 {
@@ -35,14 +30,12 @@ std::optional<float> normalisedOf(int32_t index, double plain)
 {
     if (std::isnan(plain))
         return std::nullopt;
-    const ParamRange range = paramRange(index);
-    const double v = plain < range.min ? range.min : (plain > range.max ? range.max : plain);
-    const ParameterKind kind = parameterInfo(index).kind;
-    if (isSelector(kind))
-        return valueOfChoice(index, static_cast<int32_t>(std::floor(v + 0.5)));
-    return static_cast<float>(v);
+    // A switch, gate or tie goes to the core as the host sent it (clamped),
+    // as a VST 2.4 host's value would; the core reads it on above one half.
+    if (parameterInfo(index).choiceCount == 2)
+        return static_cast<float>(plain < 0.0 ? 0.0 : (plain > 1.0 ? 1.0 : plain));
+    return normalisedValueOf(index, plain);
 }
-
 
 void fillParamInfo(int32_t index, const char* currentName, float defaultNormalised, clap::ParamInfo& info)
 {
@@ -68,4 +61,4 @@ void fillParamInfo(int32_t index, const char* currentName, float defaultNormalis
     info.defaultValue = plainValueOf(index, defaultNormalised);
 }
 
-} // namespace tessarel::clapfmt
+} // namespace tessarel::clap

@@ -9,7 +9,7 @@
 
 #include "plugin/clap/clap_extensions.h"
 
-namespace tessarel::clapfmt {
+namespace tessarel::clap {
 
 struct ParamRange {
     double min;
@@ -32,4 +32,4 @@ std::optional<float> normalisedOf(int32_t index, double plain);
 // program 0's value.
 void fillParamInfo(int32_t index, const char* currentName, float defaultNormalised, clap::ParamInfo& info);
 
-} // namespace tessarel::clapfmt
+} // namespace tessarel::clap

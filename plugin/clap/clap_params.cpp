@@ -7,7 +7,7 @@
 #include "params/parameter_table.h"
 #include "plugin/clap/display_text_reader.h"
 
-namespace tessarel::clapfmt {
+namespace tessarel::clap {
 
 namespace {
 
@@ -75,6 +75,11 @@ bool ClapTessarel::textToValue(clap::Id id, const char* text, double& value) con
 
 void ClapTessarel::flush(const clap::InputEvents* in, const clap::OutputEvents* out)
 {
+    // The audio thread's call while active, the main thread's otherwise.
+    if (active_)
+        checkAudioThread("params.flush");
+    else
+        checkMainThread("params.flush");
     if (in != nullptr && in->size != nullptr && in->get != nullptr) {
         const uint32_t count = in->size(in);
         for (uint32_t i = 0; i < count; ++i) {
@@ -87,4 +92,4 @@ void ClapTessarel::flush(const clap::InputEvents* in, const clap::OutputEvents* 
         sendQueuedAutomation(out);
 }
 
-} // namespace tessarel::clapfmt
+} // namespace tessarel::clap

@@ -6,7 +6,7 @@
 #include "plugin/clap/clap_preset_discovery.h"
 #include "plugin/clap/clap_tessarel.h"
 
-namespace tessarel::clapfmt {
+namespace tessarel::clap {
 
 namespace {
 
@@ -231,4 +231,4 @@ void bindPluginRecord(clap::Plugin& record, ClapTessarel* instance)
     record.onMainThread = onMainThread;
 }
 
-} // namespace tessarel::clapfmt
+} // namespace tessarel::clap

@@ -3,11 +3,11 @@
 // extension records), each forwarding to one ClapTessarel member.
 #include "plugin/clap/clap_abi.h"
 
-namespace tessarel::clapfmt {
+namespace tessarel::clap {
 
 class ClapTessarel;
 
 // Fills `record` to call `instance`.
 void bindPluginRecord(clap::Plugin& record, ClapTessarel* instance);
 
-} // namespace tessarel::clapfmt
+} // namespace tessarel::clap

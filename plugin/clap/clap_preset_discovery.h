@@ -4,7 +4,7 @@
 // ABI facts and pinned like clap_abi.h.
 #include "plugin/clap/clap_abi.h"
 
-namespace clap {
+namespace tessarel::clap {
 
 inline constexpr char kPresetDiscoveryFactoryId[] = "clap.preset-discovery-factory/2";
 inline constexpr char kPresetDiscoveryFactoryIdCompat[] = "clap.preset-discovery-factory/draft-2";
@@ -118,4 +118,4 @@ struct PresetDiscoveryFactory {
                                              const PresetDiscoveryIndexer* indexer, const char* providerId);
 };
 
-} // namespace clap
+} // namespace tessarel::clap

@@ -14,7 +14,7 @@
 #include "plugin/clap/clap_parameters.h"
 #include "plugin/clap/clap_tessarel.h"
 
-namespace tessarel::clapfmt {
+namespace tessarel::clap {
 
 namespace {
 
@@ -105,36 +105,23 @@ template <typename Sample>
 void ClapTessarel::renderPiece(const engine::HeldFloatingPointMode& mode, const clap::Process& process, uint32_t begin,
                                uint32_t end)
 {
-    Sample* zeros;
-    Sample* spare[2];
-    if constexpr (sizeof(Sample) == sizeof(float)) {
-        zeros = scratch32_[0];
-        spare[0] = scratch32_[1];
-        spare[1] = scratch32_[2];
-    } else {
-        zeros = scratch64_[0];
-        spare[0] = scratch64_[1];
-        spare[1] = scratch64_[2];
-    }
+    // The host's channels as they are: the core answers a missing one (see
+    // docs/effect-core.md).
     const Sample* in[2];
     Sample* out[2];
-    bool scratch = false;
     for (uint32_t c = 0; c < 2; ++c) {
         in[c] = hostChannel<Sample>(process.audioInputs, process.audioInputsCount, c);
         out[c] = hostChannel<Sample>(process.audioOutputs, process.audioOutputsCount, c);
-        scratch = scratch || in[c] == nullptr || out[c] == nullptr;
     }
-    // Missing channels read silence and write into a spare buffer, in
-    // pieces of the spare buffers' size; the engine counts frames in int32.
+    // The engine counts frames in int32.
     constexpr uint32_t kLongestCall = 1u << 30;
-    const uint32_t step = scratch ? kScratchFrames : std::min(end - begin, kLongestCall);
     for (uint32_t at = begin; at < end;) {
-        const uint32_t frames = std::min(step, end - at);
+        const uint32_t frames = std::min(kLongestCall, end - at);
         const Sample* pieceIn[2];
         Sample* pieceOut[2];
         for (uint32_t c = 0; c < 2; ++c) {
-            pieceIn[c] = in[c] != nullptr ? in[c] + at : zeros;
-            pieceOut[c] = out[c] != nullptr ? out[c] + at : spare[c];
+            pieceIn[c] = in[c] != nullptr ? in[c] + at : nullptr;
+            pieceOut[c] = out[c] != nullptr ? out[c] + at : nullptr;
         }
         core_.process(mode, transport_.now(sampleRate_), sampleRate_, pieceIn, pieceOut, static_cast<int32_t>(frames));
         transport_.advance(static_cast<int32_t>(frames));
@@ -253,4 +240,4 @@ void ClapTessarel::sendQueuedAutomation(const clap::OutputEvents* out)
     });
 }
 
-} // namespace tessarel::clapfmt
+} // namespace tessarel::clap

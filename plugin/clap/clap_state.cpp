@@ -7,7 +7,7 @@
 #include "plugin/clap/clap_tessarel.h"
 #include "plugin/clap/state_stream.h"
 
-namespace tessarel::clapfmt {
+namespace tessarel::clap {
 
 bool ClapTessarel::saveState(const clap::OutputStream& stream)
 {
@@ -71,4 +71,4 @@ bool ClapTessarel::loadPreset(uint32_t locationKind, const char* location, const
     return true;
 }
 
-} // namespace tessarel::clapfmt
+} // namespace tessarel::clap

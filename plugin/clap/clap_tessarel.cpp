@@ -10,7 +10,7 @@
 #include "plugin/clap/clap_parameters.h"
 #include "plugin/clap/clap_plugin_record.h"
 
-namespace tessarel::clapfmt {
+namespace tessarel::clap {
 
 namespace {
 
@@ -260,4 +260,4 @@ void ClapTessarel::parameterChanged(int32_t index, float value)
     }
 }
 
-} // namespace tessarel::clapfmt
+} // namespace tessarel::clap

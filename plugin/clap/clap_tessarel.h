@@ -24,7 +24,7 @@ namespace tessarel {
 class TessarelEditor;
 }
 
-namespace tessarel::clapfmt {
+namespace tessarel::clap {
 
 class ClapTessarel final : public EffectHost, public EditController, public ParameterObserver {
 public:
@@ -165,11 +165,6 @@ private:
     double guiScale_ = 0.0; // 0: the host never called set_scale, the desktop decides
     clap::Id timerId_ = clap::kInvalidId;
     int watchedFd_ = -1;
-
-    // Silence to read and a place to write for channels the host left out.
-    static constexpr uint32_t kScratchFrames = 256;
-    float scratch32_[3][kScratchFrames]{};  // [0]: always zero (input), [1], [2]: output
-    double scratch64_[3][kScratchFrames]{};
 };
 
-} // namespace tessarel::clapfmt
+} // namespace tessarel::clap

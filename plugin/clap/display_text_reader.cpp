@@ -10,7 +10,7 @@
 
 #include "params/parameter_table.h"
 
-namespace tessarel::clapfmt {
+namespace tessarel::clap {
 
 namespace {
 
@@ -132,4 +132,4 @@ bool parseParameterValue(int32_t index, const char* text, float& value)
     return false;
 }
 
-} // namespace tessarel::clapfmt
+} // namespace tessarel::clap

@@ -8,7 +8,7 @@
 #include "plugin/clap/clap_identity.h"
 #include "plugin/core/product_identity.h"
 
-namespace tessarel::clapfmt {
+namespace tessarel::clap {
 
 namespace {
 
@@ -47,14 +47,7 @@ bool providerMetadata(const clap::PresetDiscoveryProvider*, uint32_t kind, const
 {
     if (kind != clap::kPresetLocationPlugin || receiver == nullptr || receiver->beginPreset == nullptr)
         return false;
-    // The factory programs as the bank holds them before any edit.
-    static const ProgramBank factory = [] {
-        ProgramBank bank{};
-        for (GateProgram& program : bank.programs)
-            program = defaultProgram();
-        loadFactoryPresets(bank);
-        return bank;
-    }();
+    const ProgramBank& factory = factoryBank();
     const clap::UniversalPluginId plugin{"clap", kPluginId};
     for (int32_t n = 0; n < kNumPrograms; ++n) {
         char name[kNameSize] = {};
@@ -107,4 +100,4 @@ const clap::PresetDiscoveryFactory& presetDiscoveryFactory()
     return kFactory;
 }
 
-} // namespace tessarel::clapfmt
+} // namespace tessarel::clap

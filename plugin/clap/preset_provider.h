@@ -4,8 +4,8 @@
 // kind plug-in, no path), each loaded by its program number in decimal.
 #include "plugin/clap/clap_preset_discovery.h"
 
-namespace tessarel::clapfmt {
+namespace tessarel::clap {
 
 const clap::PresetDiscoveryFactory& presetDiscoveryFactory();
 
-} // namespace tessarel::clapfmt
+} // namespace tessarel::clap

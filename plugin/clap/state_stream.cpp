@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace tessarel::clapfmt {
+namespace tessarel::clap {
 
 namespace {
 
@@ -95,4 +95,4 @@ bool readAll(const clap::InputStream& stream, void* data, std::size_t size)
     return true;
 }
 
-} // namespace tessarel::clapfmt
+} // namespace tessarel::clap

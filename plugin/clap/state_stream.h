@@ -17,7 +17,7 @@
 #include "params/gate_program.h"
 #include "plugin/clap/clap_extensions.h"
 
-namespace tessarel::clapfmt {
+namespace tessarel::clap {
 
 constexpr std::size_t kStateSize = 2900;
 constexpr uint32_t kStateVersion = 1;
@@ -43,4 +43,4 @@ bool readAll(const clap::InputStream& stream, void* data, std::size_t size);
 
 uint32_t crc32(const unsigned char* data, std::size_t size);
 
-} // namespace tessarel::clapfmt
+} // namespace tessarel::clap

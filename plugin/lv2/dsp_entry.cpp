@@ -21,7 +21,7 @@ Lv2Effect* effectOf(LV2_Handle instance)
     return static_cast<Lv2Effect*>(instance);
 }
 
-LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*, const LV2_Feature* const* features)
+LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*, const LV2_Feature* const* features) noexcept
 {
     const auto* map = static_cast<const LV2_URID_Map*>(featureData(features, LV2_URID__map));
     if (map == nullptr || map->map == nullptr || !(sampleRate > 0.0) || sampleRate > 1.0e7)
@@ -38,30 +38,30 @@ LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*, co
     }
 }
 
-void connectPort(LV2_Handle instance, uint32_t port, void* data)
+void connectPort(LV2_Handle instance, uint32_t port, void* data) noexcept
 {
     effectOf(instance)->connectPort(port, data);
 }
 
-void activate(LV2_Handle instance)
+void activate(LV2_Handle instance) noexcept
 {
     effectOf(instance)->activate();
 }
 
-void run(LV2_Handle instance, uint32_t frames)
+void run(LV2_Handle instance, uint32_t frames) noexcept
 {
     effectOf(instance)->run(frames);
 }
 
-void deactivate(LV2_Handle) {}
+void deactivate(LV2_Handle) noexcept {}
 
-void cleanup(LV2_Handle instance)
+void cleanup(LV2_Handle instance) noexcept
 {
     delete effectOf(instance);
 }
 
 LV2_State_Status save(LV2_Handle instance, LV2_State_Store_Function store, LV2_State_Handle handle, uint32_t,
-                      const LV2_Feature* const*)
+                      const LV2_Feature* const*) noexcept
 {
     if (store == nullptr)
         return LV2_STATE_ERR_UNKNOWN;
@@ -69,7 +69,7 @@ LV2_State_Status save(LV2_Handle instance, LV2_State_Store_Function store, LV2_S
 }
 
 LV2_State_Status restore(LV2_Handle instance, LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle,
-                         uint32_t, const LV2_Feature* const*)
+                         uint32_t, const LV2_Feature* const*) noexcept
 {
     if (retrieve == nullptr)
         return LV2_STATE_ERR_UNKNOWN;
@@ -77,12 +77,12 @@ LV2_State_Status restore(LV2_Handle instance, LV2_State_Retrieve_Function retrie
 }
 
 LV2_Worker_Status work(LV2_Handle instance, LV2_Worker_Respond_Function, LV2_Worker_Respond_Handle, uint32_t size,
-                       const void* data)
+                       const void* data) noexcept
 {
     return effectOf(instance)->work(size, data);
 }
 
-LV2_Worker_Status workResponse(LV2_Handle, uint32_t, const void*)
+LV2_Worker_Status workResponse(LV2_Handle, uint32_t, const void*) noexcept
 {
     return LV2_WORKER_SUCCESS;
 }
@@ -90,7 +90,7 @@ LV2_Worker_Status workResponse(LV2_Handle, uint32_t, const void*)
 const LV2_State_Interface kStateInterface = {save, restore};
 const LV2_Worker_Interface kWorkerInterface = {work, workResponse, nullptr};
 
-const void* extensionData(const char* uri)
+const void* extensionData(const char* uri) noexcept
 {
     if (uri == nullptr)
         return nullptr;
@@ -109,7 +109,7 @@ const LV2_Descriptor kDescriptor = {
 
 } // namespace tessarel::lv2
 
-extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index)
+extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index) noexcept
 {
     return index == 0 ? &tessarel::lv2::kDescriptor : nullptr;
 }

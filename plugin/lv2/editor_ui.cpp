@@ -40,9 +40,8 @@ bool EditorUi::open()
     if (!editor->open(host.parent) || !editor->isOpen())
         return false;
     // The window's real size (720 x 90 times the scale in use).
-    ERect* rect = nullptr;
-    if (editor->getRect(&rect) && rect != nullptr)
-        resizeWindow(rect->right - rect->left, rect->bottom - rect->top);
+    const CRect window = editor->getWindowRect();
+    resizeWindow(window.width(), window.height());
     // Ask the DSP for what ports do not carry.
     sendMessage(urids.uiOpened, [] { return true; });
     return true;

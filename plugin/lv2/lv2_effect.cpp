@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/floating_point_guard.h"
 #include "plugin/lv2/atom_reading.h"
 #include "plugin/lv2/control_values.h"
 #include "plugin/lv2/lv2_layout.h"
@@ -79,9 +80,12 @@ void Lv2Effect::run(uint32_t frames)
     // Block start: the host's control values, then MIDI and the UI's
     // messages in their order (MIDI takes effect at the start of the block it
     // arrives in, as with VST 2.4), then the audio, split at time events.
+    // The transport arithmetic runs in the processing mode too (no traps,
+    // no denormals), and the host gets its own mode back.
+    const engine::ScopedFloatingPointMode floatingPointMode;
     applyControlPorts();
     handleMidiInput();
-    processTimeline(frames);
+    processTimeline(engine::HeldFloatingPointMode(floatingPointMode), frames);
     writeNotifications();
 }
 
@@ -208,7 +212,7 @@ LV2_Worker_Status Lv2Effect::work(uint32_t size, const void* data)
     return LV2_WORKER_SUCCESS;
 }
 
-void Lv2Effect::processTimeline(uint32_t frames)
+void Lv2Effect::processTimeline(const engine::HeldFloatingPointMode& mode, uint32_t frames)
 {
     uint32_t done = 0;
     forEachEvent(timeIn, urids, [&](int64_t at, const LV2_Atom& event) {
@@ -219,7 +223,7 @@ void Lv2Effect::processTimeline(uint32_t frames)
                                : at >= static_cast<int64_t>(frames) ? frames
                                                                     : static_cast<uint32_t>(at);
         if (frame > done) {
-            processPiece(done, frame - done);
+            processPiece(mode, done, frame - done);
             done = frame;
         }
         const TimePosition position = timeReader.read(event, urids);
@@ -228,16 +232,17 @@ void Lv2Effect::processTimeline(uint32_t frames)
         transport.anchor(position.quarters, position.beatsPerMinute, lastSpeed, sampleRate);
     });
     if (frames > done)
-        processPiece(done, frames - done);
+        processPiece(mode, done, frames - done);
 }
 
-void Lv2Effect::processPiece(uint32_t start, uint32_t frames)
+void Lv2Effect::processPiece(const engine::HeldFloatingPointMode& mode, uint32_t start, uint32_t frames)
 {
-    if (audioIn[0] == nullptr || audioIn[1] == nullptr || audioOut[0] == nullptr || audioOut[1] == nullptr)
-        return;
-    const float* in[2] = {audioIn[0] + start, audioIn[1] + start};
-    float* out[2] = {audioOut[0] + start, audioOut[1] + start};
-    core.process(transport.now(sampleRate), sampleRate, in, out, static_cast<int32_t>(frames));
+    // Ports as the host connected them: the core answers a missing one
+    // (see docs/effect-core.md).
+    const auto from = [start](auto* port) { return port != nullptr ? port + start : nullptr; };
+    const float* in[2] = {from(audioIn[0]), from(audioIn[1])};
+    float* out[2] = {from(audioOut[0]), from(audioOut[1])};
+    core.process(mode, transport.now(sampleRate), sampleRate, in, out, static_cast<int32_t>(frames));
     transport.advance(static_cast<int32_t>(frames));
 }
 

@@ -19,7 +19,6 @@
 #include "plugin/core/effect_host.h"
 #include "plugin/core/transport_anchor.h"
 #include "plugin/lv2/time_position.h"
-#include "plugin/lv2/time_position.h"
 #include "plugin/lv2/urids.h"
 
 namespace tessarel::lv2 {
@@ -56,8 +55,8 @@ private:
     void handleMessage(const LV2_Atom& object, uint32_t type);
     void switchLearnMode(bool on);
     void finishPendingLearnOff();
-    void processTimeline(uint32_t frames);
-    void processPiece(uint32_t start, uint32_t frames);
+    void processTimeline(const engine::HeldFloatingPointMode& mode, uint32_t frames);
+    void processPiece(const engine::HeldFloatingPointMode& mode, uint32_t start, uint32_t frames);
     void writeNotifications();
     void notePortChange(int32_t index, float portValue);
 

@@ -38,7 +38,7 @@ EditorUi* uiOf(LV2UI_Handle handle)
 }
 
 LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const char*, LV2UI_Write_Function write,
-                         LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features)
+                         LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features) noexcept
 {
     if (pluginUri == nullptr || std::strcmp(pluginUri, kPluginUri) != 0 || write == nullptr || widget == nullptr)
         return nullptr;
@@ -54,15 +54,18 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     host.scaleFactor =
         scaleFactorOf(static_cast<const LV2_Options_Option*>(featureData(features, LV2_OPTIONS__options)), *host.map);
 
+    // No exception reaches the host: whatever making or opening the editor
+    // throws answers no instance.
     EditorUi* ui = nullptr;
     try {
         ui = new (std::nothrow) EditorUi(host);
+        if (ui == nullptr)
+            return nullptr;
+        if (!ui->open()) {
+            delete ui;
+            return nullptr;
+        }
     } catch (...) {
-        return nullptr; // no exception reaches the host
-    }
-    if (ui == nullptr)
-        return nullptr;
-    if (!ui->open()) {
         delete ui;
         return nullptr;
     }
@@ -70,24 +73,24 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     return ui;
 }
 
-void cleanup(LV2UI_Handle handle)
+void cleanup(LV2UI_Handle handle) noexcept
 {
     delete uiOf(handle);
 }
 
-void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format, const void* buffer)
+void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format, const void* buffer) noexcept
 {
     uiOf(handle)->portEvent(port, size, format, buffer);
 }
 
-int idle(LV2UI_Handle handle)
+int idle(LV2UI_Handle handle) noexcept
 {
     return uiOf(handle)->idle();
 }
 
 const LV2UI_Idle_Interface kIdleInterface = {idle};
 
-const void* extensionData(const char* uri)
+const void* extensionData(const char* uri) noexcept
 {
     if (uri != nullptr && std::strcmp(uri, LV2_UI__idleInterface) == 0)
         return &kIdleInterface;
@@ -100,7 +103,7 @@ const LV2UI_Descriptor kDescriptor = {kUiUri, instantiate, cleanup, portEvent, e
 
 } // namespace tessarel::lv2
 
-extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor(uint32_t index)
+extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor(uint32_t index) noexcept
 {
     return index == 0 ? &tessarel::lv2::kDescriptor : nullptr;
 }

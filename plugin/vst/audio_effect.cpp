@@ -12,7 +12,7 @@ AudioEffect* effectOf(AEffect* e)
 // No exception crosses into the host, whose code may have no unwind
 // information for it: a call that fails that way answers 0 (nothing done).
 intptr_t VSTCALLBACK dispatchThunk(AEffect* e, int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                                   float opt)
+                                   float opt) noexcept
 {
     AudioEffect* effect = effectOf(e);
     if (effect == nullptr)
@@ -31,12 +31,12 @@ intptr_t VSTCALLBACK dispatchThunk(AEffect* e, int32_t opcode, int32_t index, in
     }
 }
 
-void VSTCALLBACK processThunk(AEffect*, float**, float**, int32_t)
+void VSTCALLBACK processThunk(AEffect*, float**, float**, int32_t) noexcept
 {
     // The old accumulating entry point is not offered.
 }
 
-void VSTCALLBACK processReplacingThunk(AEffect* e, float** inputs, float** outputs, int32_t frames)
+void VSTCALLBACK processReplacingThunk(AEffect* e, float** inputs, float** outputs, int32_t frames) noexcept
 {
     try {
         if (AudioEffect* effect = effectOf(e))
@@ -45,7 +45,7 @@ void VSTCALLBACK processReplacingThunk(AEffect* e, float** inputs, float** outpu
     }
 }
 
-void VSTCALLBACK processDoubleReplacingThunk(AEffect* e, double** inputs, double** outputs, int32_t frames)
+void VSTCALLBACK processDoubleReplacingThunk(AEffect* e, double** inputs, double** outputs, int32_t frames) noexcept
 {
     try {
         if (AudioEffect* effect = effectOf(e))
@@ -54,7 +54,7 @@ void VSTCALLBACK processDoubleReplacingThunk(AEffect* e, double** inputs, double
     }
 }
 
-void VSTCALLBACK setParameterThunk(AEffect* e, int32_t index, float value)
+void VSTCALLBACK setParameterThunk(AEffect* e, int32_t index, float value) noexcept
 {
     try {
         if (AudioEffect* effect = effectOf(e))
@@ -63,7 +63,7 @@ void VSTCALLBACK setParameterThunk(AEffect* e, int32_t index, float value)
     }
 }
 
-float VSTCALLBACK getParameterThunk(AEffect* e, int32_t index)
+float VSTCALLBACK getParameterThunk(AEffect* e, int32_t index) noexcept
 {
     try {
         AudioEffect* effect = effectOf(e);

@@ -12,7 +12,7 @@ note() { echo "45-clap-hosts: $*"; }
 
 "$root/scripts/setup.sh" clap
 [ -x "$scanner" ] || fail "no $scanner (Debian package qtractor)"
-[ -f "$clap" ] || cmake --build "$root/build" --target TessarelClap >/dev/null
+[ -f "$clap" ] || cmake --build "$root/build" --target tessarel_clap_module >/dev/null
 [ -f "$clap" ] || fail "no $clap"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tessarel-clap-hosts.XXXXXX")

@@ -83,7 +83,7 @@ comctl32.dll comdlg32.dll shlwapi.dll uxtheme.dll version.dll winmm.dll imm32.dl
   # --- The Linux plug-in and render host, for the comparison ---------------
   linux=$win/linux-reference
   cmake -S "$root" -B "$linux" -DCMAKE_BUILD_TYPE=Release -DTESSAREL_BENCH=OFF -DTESSAREL_TOOLS=ON >/dev/null
-  cmake --build "$linux" -j "$(nproc)" --target Tessarel tessarel_render_host >/dev/null
+  cmake --build "$linux" -j "$(nproc)" --target tessarel_vst2_module tessarel_render_host >/dev/null
   # The editor drawn offscreen on Linux, to set beside the Win32 screenshot.
   if cmake --build "$linux" --target help | grep 'tessarel-shot' >/dev/null; then
     cmake --build "$linux" -j "$(nproc)" --target tessarel-shot >/dev/null

@@ -116,7 +116,7 @@ for so in "$top/vst/Tessarel.so" "$work/deb/usr/lib/vst/Tessarel.so"; do
 done
 # The developer build beside them, as it is on this machine.
 cmake -S "$root" -B "$root/build" >/dev/null
-cmake --build "$root/build" -j "$(nproc)" --target Tessarel tessarel-render >/dev/null
+cmake --build "$root/build" -j "$(nproc)" --target tessarel_vst2_module tessarel-render >/dev/null
 note "glibc: the developer build needs GLIBC_$(highest_glibc build/Tessarel.so) (Tessarel.so) and \
 GLIBC_$(highest_glibc build/tessarel-render) (tessarel-render); every packaged binary at most 2.31"
 

@@ -10,9 +10,9 @@ extern "C" const clap::PluginEntry clap_entry;
 
 namespace tessarel::testing {
 
-inline clapfmt::ClapTessarel& instanceOf(const ClapTestHost& host)
+inline clap::ClapTessarel& instanceOf(const ClapTestHost& host)
 {
-    return *static_cast<clapfmt::ClapTessarel*>(host.plugin()->pluginData);
+    return *static_cast<clap::ClapTessarel*>(host.plugin()->pluginData);
 }
 
 inline EditController& editorSideOf(const ClapTestHost& host)

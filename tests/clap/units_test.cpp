@@ -13,7 +13,7 @@
 #include "plugin/clap/clap_parameters.h"
 #include "plugin/clap/state_stream.h"
 
-namespace tessarel::clapfmt {
+namespace tessarel::clap {
 namespace {
 
 TEST(ClapUnits, PlainValuesMapToTheVstNormalisedValues)
@@ -95,4 +95,4 @@ TEST(ClapUnits, AutomationQueueKeepsRoomForTheEndsOfOpenGestures)
 }
 
 } // namespace
-} // namespace tessarel::clapfmt
+} // namespace tessarel::clap

@@ -6,20 +6,14 @@
 #include <windows.h>
 
 #include "tests/clap/clap_test_host.h"
+#include "tests/support/win32_host_window.h"
 
 namespace tessarel::testing {
 namespace {
 
 HWND makeHostWindow()
 {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"TessarelClapTestHost";
-    RegisterClassExW(&windowClass);
-    return CreateWindowExW(0, L"TessarelClapTestHost", L"Tessarel", WS_POPUP | WS_VISIBLE, 40, 40, 800, 200,
-                           nullptr, nullptr, windowClass.hInstance, nullptr);
+    return tessarel::testing::makeHostWindow(L"TessarelClapTestHost", DefWindowProcW, 40, 40, 800, 200);
 }
 
 void pump(ClapTestHost& host)

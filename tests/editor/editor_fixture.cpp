@@ -6,6 +6,7 @@
 
 #include "editor/control_tags.h"
 #include "params/user_folder.h"
+#include "tests/support/user_folders.h"
 
 namespace editortest {
 
@@ -48,10 +49,7 @@ void PrivateConfigFolder::SetUp()
     folder = std::filesystem::temp_directory_path() / ("tessarel-editor-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder / "config");
-#if !defined(_WIN32) // Windows: the application-data folder (a throwaway Wine prefix in CI)
-    setenv("HOME", folder.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-#endif
+    tessarel::testing::setUserFolders(folder, folder / "config");
 }
 
 void PrivateConfigFolder::TearDown()
@@ -73,7 +71,7 @@ std::filesystem::path PrivateConfigFolder::userFile()
 void EditorFixture::SetUp()
 {
     clearCalls();
-    effect = std::make_unique<tessarel::Tessarel>(&HostRecord::callback);
+    effect = std::make_unique<tessarel::vst2::Tessarel>(&HostRecord::callback);
     editor = dynamic_cast<tessarel::TessarelEditor*>(effect->getEditor());
     ASSERT_NE(editor, nullptr);
 }

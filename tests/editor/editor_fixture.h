@@ -82,7 +82,7 @@ protected:
     // A MIDI control change from the host's audio thread.
     void controlChange(int channel, int controller, int value);
 
-    std::unique_ptr<tessarel::Tessarel> effect;
+    std::unique_ptr<tessarel::vst2::Tessarel> effect;
     tessarel::TessarelEditor* editor = nullptr;
 };
 

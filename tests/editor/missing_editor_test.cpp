@@ -9,6 +9,7 @@
 
 #include "plugin/tessarel.h"
 #include "tests/support/quiet_host.h"
+#include "tests/support/user_folders.h"
 
 namespace {
 
@@ -21,12 +22,9 @@ using tessarel::testing::quietHost;
 TEST(MissingEditor, EffectWorksWithoutAWindow)
 {
     // Keep the user's own controller file out of it (the effect only reads).
-#if !defined(_WIN32) // Windows: the application-data folder (a throwaway Wine prefix in CI)
-    setenv("HOME", "/nonexistent/tessarel-test", 1);
-    setenv("XDG_CONFIG_HOME", "/nonexistent/tessarel-test", 1);
-#endif
+    tessarel::testing::setUserFolders("/nonexistent/tessarel-test", "/nonexistent/tessarel-test");
     failNextNothrowAllocation = true;
-    auto effect = std::make_unique<tessarel::Tessarel>(quietHost);
+    auto effect = std::make_unique<tessarel::vst2::Tessarel>(quietHost);
     ASSERT_FALSE(failNextNothrowAllocation.load()) << "the effect made no nothrow allocation";
     EXPECT_EQ(effect->getEditor(), nullptr);
     AEffect* e = effect->getAeffect();

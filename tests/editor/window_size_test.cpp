@@ -19,6 +19,7 @@
 #include "editor/tessarel_editor.h"
 #include "guikit/testing.h"
 #include "plugin/tessarel.h"
+#include "tests/support/user_folders.h"
 
 namespace {
 
@@ -60,8 +61,7 @@ protected:
         folder = std::filesystem::temp_directory_path() / ("tessarel-size-" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder / "config");
-        setenv("HOME", folder.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+        tessarel::testing::setUserFolders(folder, folder / "config");
         setenv("DISPLAY", "", 1); // no desktop scale
         unsetenv("GDK_SCALE");
         calls.clear();
@@ -75,7 +75,7 @@ protected:
     }
     void makeEffect()
     {
-        effect = std::make_unique<tessarel::Tessarel>(&host);
+        effect = std::make_unique<tessarel::vst2::Tessarel>(&host);
         editor = dynamic_cast<tessarel::TessarelEditor*>(effect->getEditor());
         ASSERT_NE(editor, nullptr);
     }
@@ -116,7 +116,7 @@ protected:
     }
 
     std::filesystem::path folder;
-    std::unique_ptr<tessarel::Tessarel> effect;
+    std::unique_ptr<tessarel::vst2::Tessarel> effect;
     tessarel::TessarelEditor* editor = nullptr;
 };
 

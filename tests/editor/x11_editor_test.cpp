@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "tests/support/test_host.h"
+#include "tests/support/user_folders.h"
 #include "tests/gui/x11_children.h"
 #include "xvfb_server.h"
 
@@ -33,8 +34,7 @@ public:
     {
         folder = std::filesystem::temp_directory_path() / ("tessarel-editor-x11-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder / "config");
-        setenv("HOME", folder.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+        tessarel::testing::setUserFolders(folder, folder / "config");
         server = new guitest::XvfbServer(); // sets DISPLAY: the plug-in opens its own connection there
     }
     void TearDown() override

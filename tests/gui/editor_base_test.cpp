@@ -10,7 +10,7 @@ using namespace guitest;
 namespace {
 class SmallEditor : public AEffGUIEditor {
 public:
-    explicit SmallEditor(AudioEffect* e) : AEffGUIEditor(e) { rect = ERect{0, 0, 90, 720}; }
+    explicit SmallEditor(AudioEffect* e) : AEffGUIEditor(e) { rect = CRect(0, 0, 720, 90); }
     bool open(void* parent) override
     {
         AEffGUIEditor::open(parent);
@@ -95,4 +95,36 @@ TEST(EditorBase, KnobModeKeysWheelAndIdle)
     EXPECT_FALSE(editor->knob->isDirty());
     editor->close();
     EXPECT_FALSE(editor->onKeyDown(up));
+}
+
+// A VST 2.4 host's key and size calls answer exactly what the toolkit's own
+// calls, which the other formats use, answer.
+TEST(EditorBase, HostKeysAndSizeAreTheToolkitsOwn)
+{
+    GestureEffect effect;
+    auto* editor = new SmallEditor(&effect);
+    ASSERT_TRUE(editor->setUserScale(tessarel::gui::UiScale::fromStep(1)));
+    ERect* rect = nullptr;
+    ASSERT_TRUE(editor->getRect(&rect));
+    EXPECT_EQ(editor->getWindowRect(), CRect(0, 0, 1080, 135));
+    EXPECT_EQ((CRect{rect->left, rect->top, rect->right, rect->bottom}), editor->getWindowRect());
+
+    editor->open(nullptr);
+    editor->knob->setValue(0.5f);
+    gt::click(*editor->getFrame(), 80, 40); // the knob takes the focus
+    VstKeyCode shiftUp{0, vkey::kUp, vkey::kModifierShift};
+    EXPECT_TRUE(editor->onKeyDown(shiftUp));
+    EXPECT_NEAR(editor->knob->getValue(), 0.51f, 1e-6); // the modifier came along
+    CKeyEvent shiftDown;
+    shiftDown.virt = vkey::kDown;
+    shiftDown.modifier = vkey::kModifierShift;
+    EXPECT_TRUE(editor->handleKeyDown(shiftDown));
+    EXPECT_NEAR(editor->knob->getValue(), 0.5f, 1e-6);
+    CKeyEvent letter;
+    letter.character = 'a';
+    VstKeyCode hostLetter{'a', 0, 0};
+    EXPECT_FALSE(editor->handleKeyDown(letter)); // a knob uses no characters
+    EXPECT_FALSE(editor->onKeyDown(hostLetter));
+    editor->close();
+    EXPECT_FALSE(editor->handleKeyDown(shiftDown));
 }

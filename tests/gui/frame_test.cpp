@@ -38,7 +38,7 @@ public:
         record("wheel", p, b);
         return true;
     }
-    int32_t onKeyDown(VstKeyCode& k) override
+    int32_t onKeyDown(CKeyEvent& k) override
     {
         log.push_back(name + " key " + std::to_string(k.virt));
         return 1;

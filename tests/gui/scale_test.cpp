@@ -23,7 +23,7 @@ const UiScale kAllScales[] = {UiScale::fromStep(0), UiScale::fromStep(1), UiScal
 // The window's own size (720 x 90 logical) and one knob.
 class ScaledEditor : public AEffGUIEditor {
 public:
-    explicit ScaledEditor(AudioEffect* e) : AEffGUIEditor(e) { rect = ERect{0, 0, 90, 720}; }
+    explicit ScaledEditor(AudioEffect* e) : AEffGUIEditor(e) { rect = CRect(0, 0, 720, 90); }
     bool open(void* parent) override
     {
         AEffGUIEditor::open(parent);

@@ -345,7 +345,7 @@ intptr_t VSTCALLBACK recordingHost(AEffect*, int32_t opcode, int32_t index, intp
 
 class SmallPluginEditor : public AEffGUIEditor {
 public:
-    explicit SmallPluginEditor(AudioEffect* e) : AEffGUIEditor(e) { rect = ERect{0, 0, 90, 720}; }
+    explicit SmallPluginEditor(AudioEffect* e) : AEffGUIEditor(e) { rect = CRect(0, 0, 720, 90); }
     bool open(void* parent) override
     {
         AEffGUIEditor::open(parent);

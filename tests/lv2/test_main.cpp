@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "tests/support/user_folders.h"
+
 namespace {
 
 class PrivateHome : public ::testing::Environment {
@@ -17,8 +19,7 @@ public:
         const char* made = mkdtemp(pattern);
         ASSERT_NE(made, nullptr);
         folder = made;
-        setenv("HOME", folder.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+        tessarel::testing::setUserFolders(folder, folder + "/config");
     }
     void TearDown() override
     {

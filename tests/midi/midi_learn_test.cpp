@@ -20,7 +20,7 @@
 namespace {
 
 using namespace tessarel::miditest;
-using tessarel::Tessarel;
+using tessarel::vst2::Tessarel;
 
 constexpr float kScale = 0.007874016f;
 

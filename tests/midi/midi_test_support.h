@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "plugin/vst/aeffect.h"
+#include "tests/support/user_folders.h"
 
 namespace tessarel::miditest {
 
@@ -57,8 +58,7 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "tessarel-midi-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         root = pattern;
-        setenv("HOME", (root / "home").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        tessarel::testing::setUserFolders(root / "home", root / "config");
     }
     void TearDown() override
     {

@@ -10,18 +10,29 @@
 #include <memory>
 #include <thread>
 
-#include "plugin/core/effect_core.h"
+#include "engine/gate_engine.h"
+#include "params/program_store.h"
 
 namespace {
 
-using tessarel::EffectCore;
 using tessarel::GateProgram;
 
-class SilentHost : public tessarel::EffectHost {
+// A program store with the engine it sets up, program 0 selected, as the
+// effect core composes them.
+class StoreAndEngine {
 public:
-    void parameterAutomated(int32_t, float) override {}
-    void beginEdit(int32_t) override {}
-    void endEdit(int32_t) override {}
+    StoreAndEngine() { store.setProgram(0); }
+    void setParameter(int32_t index, float value) { store.setParameter(index, value); }
+    void setProgram(int32_t program) { store.setProgram(program); }
+    int32_t getProgram() const { return store.getProgram(); }
+    int32_t setChunk(const void* data, int32_t size, bool isPreset) { return store.setChunk(data, size, isPreset); }
+    const tessarel::ProgramBank& programBank() const { return store.programBank(); }
+    const tessarel::WorkingCopy& workingCopy() const { return store.workingCopy(); }
+    const tessarel::engine::GateEngine& gateEngine() const { return engine; }
+
+private:
+    tessarel::engine::GateEngine engine;
+    tessarel::ProgramStore store{engine};
 };
 
 // Two threads that start each round together, as closely as a spin allows.
@@ -73,7 +84,7 @@ private:
 
 // Every value the engine holds for the current program, compared with an
 // instance that was given the same program calmly.
-void expectAgreement(const EffectCore& raced, int round)
+void expectAgreement(const StoreAndEngine& raced, int round)
 {
     const GateProgram& record = raced.programBank().programs[raced.getProgram()];
     const tessarel::WorkingCopy& working = raced.workingCopy();
@@ -84,8 +95,7 @@ void expectAgreement(const EffectCore& raced, int round)
     ASSERT_EQ(working.ties.load(), record.ties) << round;
     ASSERT_EQ(working.flags.load(), record.flags) << round;
 
-    SilentHost host;
-    auto calm = std::make_unique<EffectCore>(host);
+    auto calm = std::make_unique<StoreAndEngine>();
     ASSERT_EQ(calm->setChunk(&record, sizeof record, true), static_cast<int32_t>(sizeof record));
     const tessarel::engine::EngineView a = raced.gateEngine().view();
     const tessarel::engine::EngineView b = calm->gateEngine().view();
@@ -106,8 +116,7 @@ void expectAgreement(const EffectCore& raced, int round)
 }
 
 struct ConcurrentWrites : ::testing::Test {
-    SilentHost host;
-    std::unique_ptr<EffectCore> effect = std::make_unique<EffectCore>(host);
+    std::unique_ptr<StoreAndEngine> effect = std::make_unique<StoreAndEngine>();
 };
 
 TEST_F(ConcurrentWrites, TwoWritersOfOneParameterLeaveEverythingInStep)

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "tests/support/test_host.h"
+#include "tests/support/win32_host_window.h"
 #include "tests/windows/windows_paths.h"
 
 namespace {
@@ -73,22 +74,13 @@ public:
 
     bool openWindow()
     {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = hostWindowProcedure;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = L"TessarelTestHost";
-        RegisterClassExW(&windowClass);
         ERect* rect = nullptr;
         host.dispatch(effEditGetRect, 0, 0, &rect);
         if (rect == nullptr)
             return false;
         width = rect->right - rect->left;
         height = rect->bottom - rect->top;
-        // No frame: under Xvfb there is no window manager, and the client
-        // area is the window.
-        parent = CreateWindowExW(0, L"TessarelTestHost", L"Tessarel", WS_POPUP | WS_VISIBLE, 100, 100, width,
-                                 height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        parent = tessarel::testing::makeHostWindow(L"TessarelTestHost", hostWindowProcedure, 100, 100, width, height);
         return parent != nullptr;
     }
 

@@ -99,7 +99,7 @@ protected:
         RemoveDirectoryW(folder.c_str());
     }
     // Learn mode on and off again: writes the file.
-    static void switchLearnModeOnAndOff(tessarel::Tessarel& effect)
+    static void switchLearnModeOnAndOff(tessarel::vst2::Tessarel& effect)
     {
         effect.setLearnMode(1.0f);
         effect.setLearnMode(0.0f);
@@ -110,7 +110,7 @@ protected:
 
 TEST_F(UserFile, MissingFileCreatesTheFolderThenLearnOffWritesTheFile)
 {
-    auto effect = std::make_unique<tessarel::Tessarel>(quietHost);
+    auto effect = std::make_unique<tessarel::vst2::Tessarel>(quietHost);
     EXPECT_TRUE(isFolder(folder));
     EXPECT_FALSE(exists(file));
     for (int c = 0; c < 128; ++c)
@@ -153,7 +153,7 @@ TEST_F(UserFile, RewritingKeepsThePreservedBlockAndNewBindings)
         bytes[i] = static_cast<unsigned char>(255 - i);
     writeAll(file, bytes);
 
-    auto effect = std::make_unique<tessarel::Tessarel>(quietHost);
+    auto effect = std::make_unique<tessarel::vst2::Tessarel>(quietHost);
     effect->setLearnMode(1.0f);
     effect->setLearnTarget(4);
     ControlChange change(0, 100, 64);
@@ -204,7 +204,7 @@ TEST(UserFileNonAscii, WideCharacterFolderNames)
 
     const std::wstring answered = appData();
     if (answered == moved) {
-        auto effect = std::make_unique<tessarel::Tessarel>(quietHost);
+        auto effect = std::make_unique<tessarel::vst2::Tessarel>(quietHost);
         effect->setLearnMode(1.0f);
         effect->setLearnMode(0.0f);
         effect.reset();

@@ -14,6 +14,7 @@
 #include "guikit/bitmap.h"
 #include "guikit/draw_context.h"
 #include "guikit/frame.h"
+#include "tests/support/win32_host_window.h"
 
 namespace {
 
@@ -74,14 +75,7 @@ LRESULT CALLBACK parentProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 
 HWND makeHostWindow()
 {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = parentProcedure;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"Win32WindowTestParent";
-    RegisterClassExW(&windowClass);
-    return CreateWindowExW(0, L"Win32WindowTestParent", L"", WS_POPUP | WS_VISIBLE, 50, 50, 200, 100, nullptr,
-                           nullptr, GetModuleHandleW(nullptr), nullptr);
+    return tessarel::testing::makeHostWindow(L"Win32WindowTestParent", parentProcedure, 50, 50, 200, 100);
 }
 
 class Win32Window : public ::testing::Test {

@@ -141,7 +141,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    auto effect = std::make_unique<tessarel::Tessarel>(quietHost);
+    auto effect = std::make_unique<tessarel::vst2::Tessarel>(quietHost);
     AEffect* e = effect->getAeffect();
     if (options.program >= 0)
         e->dispatcher(e, effSetProgram, 0, options.program, nullptr, 0.0f);

@@ -51,34 +51,18 @@ std::string presetUri(int program)
     return uri;
 }
 
-// The factory programs as the bank holds them after construction.
-ProgramBank factoryBank()
-{
-    ProgramBank bank{};
-    for (GateProgram& program : bank.programs)
-        program = defaultProgram();
-    loadFactoryPresets(bank);
-    return bank;
-}
-
 // The port value of one parameter of a program, read from its record.
 float portValueOfProgram(const GateProgram& program, int32_t index)
 {
     return portValueOfEffect(index, parameterValueOf(program, index));
 }
 
-// "Gate 1".."Gate 32", "Tied 1".."Tied 32": the names of the linked
-// pattern. LV2 port names are fixed, so they cannot follow Link.
+// The names the host shows while Link is on ("Gate 1".."Gate 32",
+// "Tied 1".."Tied 32"): LV2 port names are fixed, so they cannot follow Link.
 std::string portName(int32_t index)
 {
-    const ParameterInfo& info = parameterInfo(index);
-    char name[32];
-    if (info.kind == ParameterKind::gateBit)
-        std::snprintf(name, sizeof name, "Gate %d", static_cast<int>(stepOf(index)) + 1);
-    else if (info.kind == ParameterKind::tieBit)
-        std::snprintf(name, sizeof name, "Tied %d", static_cast<int>(stepOf(index)) + 1);
-    else
-        return info.name;
+    char name[kParameterTextSize] = {};
+    parameterNameText(index, true, name);
     return name;
 }
 
@@ -171,7 +155,7 @@ void writeManifest(std::ostream& out, const BundleNames& names)
 
 void writePluginDescription(std::ostream& out, const BundleNames& names)
 {
-    const ProgramBank bank = factoryBank();
+    const ProgramBank& bank = factoryBank();
     out << kPrefixes << "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n\n";
 
     out << "<" << kPluginUri << "#in> a pg:StereoGroup, pg:InputGroup ;\n"
@@ -247,7 +231,7 @@ void writePluginDescription(std::ostream& out, const BundleNames& names)
 
 void writePresets(std::ostream& out)
 {
-    const ProgramBank bank = factoryBank();
+    const ProgramBank& bank = factoryBank();
     out << kPrefixes;
     for (int program = 0; program < kNumPrograms; ++program) {
         const GateProgram& record = bank.programs[program];

@@ -31,7 +31,7 @@ public:
 };
 
 struct WorkingCopy : ::testing::Test {
-    std::unique_ptr<tessarel::Tessarel> effect = std::make_unique<tessarel::Tessarel>(quietHost);
+    std::unique_ptr<tessarel::vst2::Tessarel> effect = std::make_unique<tessarel::vst2::Tessarel>(quietHost);
     const tessarel::WorkingCopy& working() const { return effect->effectCore().workingCopy(); }
     tessarel::engine::EngineView engine() const { return effect->engineView(); }
     const tessarel::GateProgram& record() const

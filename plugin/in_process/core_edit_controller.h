@@ -1,5 +1,7 @@
 #pragma once
-// The editor's view of an effect core in the same process (VST 2.4, CLAP).
+// The editor's view of an effect core in the same process: what a format
+// whose editor runs beside its core (VST 2.4 today) gives the editor. It sits
+// above both, so that the core knows nothing of the editor.
 #include "editor/edit_controller.h"
 #include "plugin/core/effect_core.h"
 
