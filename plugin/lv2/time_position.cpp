@@ -76,19 +76,18 @@ TimePosition TimePositionReader::fromPlaces(const LV2_Atom& object) const
 {
     const auto* body = reinterpret_cast<const uint8_t*>(&object + 1);
     Fields fields;
-    for (int i = 0; i < placeCount; ++i) {
-        const Place& place = places[i];
-        const void* value = body + place.offset + sizeof(LV2_Atom_Property_Body);
+    for (int i = 0; i < readCount; ++i) {
+        const Read& read = reads[i];
+        const void* value = body + read.offset;
         double number;
-        switch (place.number) {
+        switch (read.number) {
         case Number::float32: number = static_cast<double>(*static_cast<const float*>(value)); break;
         case Number::float64: number = *static_cast<const double*>(value); break;
         case Number::int32: number = static_cast<double>(*static_cast<const int32_t*>(value)); break;
-        case Number::int64: number = static_cast<double>(*static_cast<const int64_t*>(value)); break;
-        default: continue;
+        default: number = static_cast<double>(*static_cast<const int64_t*>(value)); break;
         }
         if (std::isfinite(number))
-            fields.value[place.field] = number;
+            fields.value[read.field] = number;
     }
     return positionOf(fields);
 }
@@ -97,6 +96,7 @@ TimePosition TimePositionReader::walk(const LV2_Atom& object, const Urids& urids
 {
     Fields fields;
     int count = 0;
+    readCount = 0;
     const auto* body = reinterpret_cast<const uint8_t*>(&object + 1);
     forEachProperty(object, [&](uint32_t key, const LV2_Atom& value) {
         const int8_t field = key == urids.timeBeat             ? kBeat
@@ -113,15 +113,16 @@ TimePosition TimePositionReader::walk(const LV2_Atom& object, const Urids& urids
             fields.value[field] = number;
         // Remember the place; only numbers that go somewhere are read again.
         if (count < kPlaces) {
-            Number kind = Number::none;
-            if (numeric)
-                kind = value.type == urids.atomFloat    ? Number::float32
-                       : value.type == urids.atomDouble ? Number::float64
-                       : value.type == urids.atomInt    ? Number::int32
-                                                        : Number::int64;
-            const auto offset = static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(&value) - body -
-                                                      offsetof(LV2_Atom_Property_Body, value));
-            places[count] = {offset, key, value.size, value.type, numeric ? field : int8_t{-1}, kind};
+            const auto offset = static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(&value) - body);
+            places[count] = {static_cast<uint32_t>(offset - offsetof(LV2_Atom_Property_Body, value)), key, value.size,
+                             value.type};
+            if (numeric) {
+                const Number kind = value.type == urids.atomFloat    ? Number::float32
+                                    : value.type == urids.atomDouble ? Number::float64
+                                    : value.type == urids.atomInt    ? Number::int32
+                                                                     : Number::int64;
+                reads[readCount++] = {static_cast<uint32_t>(offset + sizeof(LV2_Atom)), field, kind};
+            }
         }
         ++count;
     });

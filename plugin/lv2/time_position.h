@@ -29,11 +29,15 @@ public:
     TimePosition read(const LV2_Atom& object, const Urids& urids);
 
 private:
-    enum class Number : uint8_t { none, float32, float64, int32, int64 };
+    enum class Number : uint8_t { float32, float64, int32, int64 };
     struct Place {
         uint32_t offset; // of the property body, from the object body
         uint32_t key, size, type;
-        int8_t field; // where the value goes; -1: nowhere
+    };
+    // A remembered number that goes somewhere.
+    struct Read {
+        uint32_t offset; // of the value's body, from the object body
+        int8_t field;
         Number number;
     };
     TimePosition walk(const LV2_Atom& object, const Urids& urids);
@@ -43,6 +47,8 @@ private:
     uint32_t objectSize = 0;
     int placeCount = -1; // -1: nothing remembered
     Place places[kPlaces] = {};
+    int readCount = 0;
+    Read reads[kPlaces] = {};
 };
 
 // One object read by a reader that remembers nothing.
