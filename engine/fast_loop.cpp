@@ -181,9 +181,10 @@ template <typename Run>
 // (the two shapes then side by side too). A snapshot has one shape for all
 // its steps, so a stereo segment with two kinds mostly has one channel
 // drawing the shape and the other closed or open: the shape is compiled in
-// for that channel (a loop per side), the other takes its 0 or 1. Only
-// two different shapes (not in one snapshot) read both kinds; compiling in
-// every pair of kinds (25 loops per format) measured no faster.
+// for that channel (a loop per side), the other takes its 0 or 1. "GATE"
+// (one comparison) measured faster in the loop that reads both kinds,
+// which also serves two different shapes (not in one snapshot); compiling
+// in every pair of kinds (25 loops per format) measured no faster.
 template <typename Sample, bool Linked, bool SteadyAdjust>
 void runSegment(LoopState& state, const Segment& segment, const BlockConstants& block, const Channels<Sample>& io)
 {
@@ -197,7 +198,8 @@ void runSegment(LoopState& state, const Segment& segment, const BlockConstants& 
                 return shapeGain(decltype(kind)::value, phase, a, q);
             });
         });
-    } else if (!drawsShape(segment.kindLeft) || !drawsShape(segment.kindRight)) {
+    } else if ((!drawsShape(segment.kindLeft) || !drawsShape(segment.kindRight)) &&
+               segment.kindLeft != GateKind::Gate && segment.kindRight != GateKind::Gate) {
         const GateKind left = segment.kindLeft, right = segment.kindRight;
         const bool shapedLeft = drawsShape(left);
         const double fixed = (shapedLeft ? right : left) == GateKind::Open ? 1.0 : 0.0;
