@@ -25,7 +25,34 @@ done
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+
+# A fresh machine often updates itself at first (unattended upgrades): then
+# another apt holds the package lock, and apt-get waits for it (its
+# DPkg::Lock::Timeout) instead of failing at once. We say that we wait, and
+# give up after TESSAREL_APT_LOCK_WAIT seconds (default 5 minutes).
+lock_wait=${TESSAREL_APT_LOCK_WAIT:-300}
+apt_get() { # apt_get ARGS...: apt-get, waiting for the package lock
+  local errors deadline=$((SECONDS + lock_wait)) said=0 status wait=0
+  errors=$(mktemp)
+  while :; do
+    status=0
+    $sudo apt-get -o DPkg::Lock::Timeout=$wait "$@" 2>"$errors" || status=$?
+    if [ $status -eq 0 ] || ! grep -qiE 'could not get lock|unable to acquire|unable to lock' "$errors" \
+        || [ $SECONDS -ge $deadline ]; then
+      [ $status -eq 0 ] || cat "$errors" >&2
+      rm -f "$errors"
+      return $status
+    fi
+    if [ $said = 0 ]; then
+      echo "setup: another package manager is running (it holds the package lock); waiting up to $lock_wait s for it to finish" >&2
+      said=1
+    fi
+    wait=10 # the first try only looks, so that we can say it before waiting
+    sleep 1
+  done
+}
+
 echo "setup: installing ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -26,23 +26,30 @@ namespace {
 // Nothing of ours stays installed between sections, and no handler captured
 // earlier is ever restored later, so however the host opens and closes
 // editors of several modules, and unloads them, its handler stays its own.
-// Inside a section, errors on our connection are counted and otherwise
+// Inside a section, errors on our connections are counted and otherwise
 // ignored; errors on other connections go to the handler found. Sections of
 // this module are serialised (hosts may open editors from several threads);
 // a section entered from inside another on the same thread (an event handler
-// that presents) is part of the outer one.
+// that presents, a host callback that opens another window) nests in it.
+// Xlib calls the handler on the thread that reads the connection, so the
+// sections it looks at are that thread's own.
 std::mutex sectionMutex;
-thread_local int sectionDepth = 0;
-std::atomic<Display*> sectionDisplay{nullptr};
-std::atomic<int*> sectionErrors{nullptr};
 std::atomic<XErrorHandler> foundHandler{nullptr};
+struct WatchedConnection {
+    Display* display;
+    int* errors;
+};
+constexpr int kMaxNesting = 8;
+thread_local WatchedConnection watched[kMaxNesting];
+thread_local int sectionDepth = 0;
 
 int onXError(Display* display, XErrorEvent* event)
 {
-    if (display == sectionDisplay.load()) {
-        if (int* errors = sectionErrors.load())
-            ++*errors;
-        return 0;
+    for (int i = 0; i < sectionDepth && i < kMaxNesting; ++i) {
+        if (watched[i].display == display) {
+            ++*watched[i].errors;
+            return 0;
+        }
     }
     const XErrorHandler chained = foundHandler.load();
     return chained != nullptr ? chained(display, event) : 0;
@@ -52,24 +59,23 @@ class ErrorSection {
 public:
     ErrorSection(Display* d, int* errors) : display(d)
     {
-        if (sectionDepth++ > 0)
-            return;
-        sectionMutex.lock();
-        sectionDisplay.store(display);
-        sectionErrors.store(errors);
-        foundHandler.store(XSetErrorHandler(onXError));
+        if (sectionDepth == 0) {
+            sectionMutex.lock();
+            foundHandler.store(XSetErrorHandler(onXError));
+        }
+        if (sectionDepth < kMaxNesting)
+            watched[sectionDepth] = {display, errors};
+        ++sectionDepth;
     }
     ~ErrorSection()
     {
+        XSync(display, False); // this connection's errors arrive now, counted
         if (--sectionDepth > 0)
             return;
-        XSync(display, False);
         const XErrorHandler found = foundHandler.load();
         const XErrorHandler current = XSetErrorHandler(found);
         if (current != onXError)
             XSetErrorHandler(current); // someone replaced ours meanwhile: theirs stays
-        sectionDisplay.store(nullptr);
-        sectionErrors.store(nullptr);
         foundHandler.store(nullptr);
         sectionMutex.unlock();
     }

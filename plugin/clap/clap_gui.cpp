@@ -49,11 +49,14 @@ private:
 bool ClapTessarel::guiApiSupported(const char* api, bool isFloating) const
 {
     checkMainThread("gui.is_api_supported");
-    return api != nullptr && !isFloating && std::strcmp(api, kNativeApi) == 0 && guiCanBePumped();
+    return api != nullptr && !isFloating && std::strcmp(api, kNativeApi) == 0;
 }
 
 // A window nothing calls back for would be drawn once and never react: the
 // host must offer timers, or (X11) watch the window's display connection.
+// Only create asks: a host's plug-in scanner asks is_api_supported from an
+// instance whose host offers nothing at all (Qtractor's does), and must
+// still learn that there is an editor.
 bool ClapTessarel::guiCanBePumped() const
 {
 #if defined(_WIN32)
@@ -72,7 +75,7 @@ void ClapTessarel::guiResizeHints(clap::GuiResizeHints& hints)
 bool ClapTessarel::guiCreate(const char* api, bool isFloating)
 {
     checkMainThread("gui.create");
-    if (!guiApiSupported(api, isFloating) || guiCreated_)
+    if (!guiApiSupported(api, isFloating) || !guiCanBePumped() || guiCreated_)
         return false;
     if (editor_ == nullptr) {
         editor_ = std::make_unique<TessarelEditor>(*this);

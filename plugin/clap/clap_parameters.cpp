@@ -1,6 +1,5 @@
 #include "plugin/clap/clap_parameters.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "params/parameter_table.h"
@@ -17,25 +16,6 @@ void copyText(char* dst, std::size_t capacity, const char* src)
 }
 
 } // namespace
-
-ParamRange paramRange(int32_t index)
-{
-    const ParameterInfo& p = parameterInfo(index);
-    if (p.kind == ParameterKind::fraction)
-        return {0.0, 1.0, false};
-    return {0.0, static_cast<double>(p.choiceCount - 1), true};
-}
-
-std::optional<float> normalisedOf(int32_t index, double plain)
-{
-    if (std::isnan(plain))
-        return std::nullopt;
-    // A switch, gate or tie goes to the core as the host sent it (clamped),
-    // as a VST 2.4 host's value would; the core reads it on above one half.
-    if (parameterInfo(index).choiceCount == 2)
-        return static_cast<float>(plain < 0.0 ? 0.0 : (plain > 1.0 ? 1.0 : plain));
-    return normalisedValueOf(index, plain);
-}
 
 void fillParamInfo(int32_t index, const char* currentName, float defaultNormalised, clap::ParamInfo& info)
 {

@@ -5,7 +5,7 @@
 #include "plugin/clap/clap_parameters.h"
 #include "plugin/clap/clap_tessarel.h"
 #include "params/parameter_table.h"
-#include "plugin/clap/display_text_reader.h"
+#include "plugin/core/display_text_reader.h"
 
 namespace tessarel::clap {
 

@@ -1,7 +1,11 @@
 // The DSP binary's only exported symbol, lv2_descriptor, and the C entry
 // points hosts call.
+#include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <string>
+#include <vector>
 
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>
@@ -21,10 +25,37 @@ Lv2Effect* effectOf(LV2_Handle instance)
     return static_cast<Lv2Effect*>(instance);
 }
 
+// Numbers of this module's own for the URIs the effect uses, for a host
+// that offers no urid:map although the description asks for it (ecasound
+// 2.9.3 instantiates with no features at all). Such a host can neither send
+// nor read atoms, so these numbers never meet its own: its instance runs as
+// under a stopped 120 BPM host. Called only while instantiating.
+LV2_URID mapPrivately(LV2_URID_Map_Handle, const char* uri) noexcept
+{
+    static std::mutex mutex;
+    static std::vector<std::string> uris;
+    if (uri == nullptr)
+        return 0;
+    try {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto found = std::find(uris.begin(), uris.end(), uri);
+        if (found == uris.end()) {
+            uris.emplace_back(uri);
+            return static_cast<LV2_URID>(uris.size());
+        }
+        return static_cast<LV2_URID>(found - uris.begin() + 1);
+    } catch (...) {
+        return 0; // out of memory: the URI is not mapped
+    }
+}
+const LV2_URID_Map kPrivateMap{nullptr, mapPrivately};
+
 LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*, const LV2_Feature* const* features) noexcept
 {
     const auto* map = static_cast<const LV2_URID_Map*>(featureData(features, LV2_URID__map));
-    if (map == nullptr || map->map == nullptr || !(sampleRate > 0.0) || sampleRate > 1.0e7)
+    if (map == nullptr)
+        map = &kPrivateMap;
+    if (map->map == nullptr || !(sampleRate > 0.0) || sampleRate > 1.0e7)
         return nullptr;
     const auto* worker = static_cast<const LV2_Worker_Schedule*>(featureData(features, LV2_WORKER__schedule));
     if (worker != nullptr && worker->schedule_work == nullptr)

@@ -9,6 +9,9 @@
 #   plug-in and a factory preset on a bus, one step changed by hand; the
 #   session is exported, reloaded (the step must still be changed), saved and
 #   exported again, and both exports must be the same gated audio.
+# - ecasound 2.9.3 (which gives no features and connects no atom port) lists
+#   the plug-in and renders a tone through it with a pattern set by its
+#   parameters; the file must be gated.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 bundle=$root/build/Tessarel.lv2
@@ -17,7 +20,7 @@ plugin=urn:velmora-audio:tessarel
 preset=$plugin'#preset-29' # "Vanilla-1": four steps on, four off, 1/16
 fail() { echo "40-lv2-hosts: $*" >&2; exit 1; }
 
-for tool in jackd jalv jack_metro jack_rec jack_connect jack_lsp jack_wait jack_transport ardour7-lua ardour7-export; do
+for tool in ecasound jackd jalv jack_metro jack_rec jack_connect jack_lsp jack_wait jack_transport ardour7-lua ardour7-export; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/packages.d/lv2.txt)"
 done
 [ -f "$bundle/manifest.ttl" ] && [ -x "$check" ] || fail "no $bundle: build the Release flavour first"
@@ -52,6 +55,18 @@ export HOME=$work XDG_CONFIG_HOME=$work/config LV2_PATH=$work/lv2
 export JACK_DEFAULT_SERVER=tessarel-ci-$$ JACK_NO_START_SERVER=1
 mkdir -p "$work/lv2" "$work/config"
 cp -r "$bundle" "$work/lv2/"
+
+# ecasound, without JACK: a tone, then the tone through the plug-in at
+# 1/16, linked, gates four on and four off (parameters in port order: mix,
+# rate, swing, shape, adjust, link, tied_mode, gate_1 ... gate_32). It runs
+# as under a stopped 120 BPM host: one step is 5512.5 frames at 44.1 kHz.
+gates=$(for step in $(seq 0 31); do [ $(( (step / 4) % 2 )) = 0 ] && printf ',1' || printf ',0'; done)
+timeout 20 ecasound -q -f:16,2,44100 -i tone,sine,440,3 -o "$work/tone.wav" -ea:25 </dev/null >"$work/ecasound.log" 2>&1 \
+  || { cat "$work/ecasound.log" >&2; fail "ecasound could not write a tone"; }
+timeout 20 ecasound -q -i "$work/tone.wav" -o "$work/ecasound.wav" "-elv2:$plugin,1,6,0.5,0,0.5,1,0$gates" \
+  </dev/null >>"$work/ecasound.log" 2>&1 || { cat "$work/ecasound.log" >&2; fail "ecasound could not run the plug-in"; }
+"$check" "$work/ecasound.wav" 2756 || fail "ecasound's output is not gated"
+echo "40-lv2-hosts: ecasound ran the plug-in without features or atom ports and gated the audio"
 
 jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
 server=($!)

@@ -2,7 +2,8 @@
 # The release packages as users get them:
 #  - scripts/package.sh from this tree, timed;
 #  - what each archive holds, the version everywhere, the .deb's fields and
-#    lintian;
+#    lintian; the archive's INSTALL followed literally never copies into a
+#    folder the .deb owns;
 #  - every Linux binary needs glibc 2.31 at most and only the libraries the
 #    .deb depends on (objdump), with the C++ run-time inside;
 #  - the .deb unpacked into a throw-away folder (dpkg -x): Ardour's and
@@ -73,6 +74,17 @@ for bundle in "$top/lv2/Tessarel.lv2" "$work/deb/usr/lib/lv2/Tessarel.lv2"; do
   [ $want_lv2 = 0 ] || [ -f "$bundle/manifest.ttl" ] || fail "$bundle has no manifest.ttl"
 done
 note "contents: $(basename "$tarball"), $(basename "$deb"), $(basename "$zip") hold what they should"
+
+# --- The archive's INSTALL followed literally, for every user: into /usr/local,
+# never into a folder the .deb owns (a later dpkg -i or -r would take it).
+by_hand=$(packaging/follow-install.sh "$top" "Installing for every user of the machine" "$work/by-hand") \
+  || fail "the archive's INSTALL cannot be followed"
+owned=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed -e 's|^\./||' -e 's|/$||' | sed '/^$/d')
+for f in $by_hand; do
+  ! grep -qx "$(dirname "$f")" <<<"$owned" || fail "the INSTALL copies $f into $(dirname "$f"), which the .deb owns"
+  ! grep -qx "$f" <<<"$owned" || fail "the INSTALL copies $f, which the .deb holds"
+done
+note "INSTALL: a hand install for every user stays out of the folders the .deb owns"
 
 # --- The .deb's fields and lintian -------------------------------------------
 field() { dpkg-deb -f "$deb" "$1"; }

@@ -260,7 +260,8 @@ TEST_F(ClapGui, AnswersResizeHintsOfAFixedSize)
 }
 
 // Neither timers nor a watch on the display connection: nothing could pump
-// the window, so there is none, and the host can say so.
+// the window, so there is none, and the host can say so. The editor is still
+// announced: plug-in scanners ask from an instance whose host offers nothing.
 TEST_F(ClapGui, RefusesAHostThatCannotPumpTheWindow)
 {
     ClapTestHost::Options options;
@@ -269,7 +270,7 @@ TEST_F(ClapGui, RefusesAHostThatCannotPumpTheWindow)
     ClapTestHost host(options);
     const auto* gui = host.extension<clap::PluginGui>(clap::kExtGui);
     const clap::Plugin* p = host.plugin();
-    EXPECT_FALSE(gui->isApiSupported(p, "x11", false));
+    EXPECT_TRUE(gui->isApiSupported(p, "x11", false));
     EXPECT_FALSE(gui->create(p, "x11", false));
     clap::Window window{};
     window.api = "x11";

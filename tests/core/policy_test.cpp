@@ -105,13 +105,17 @@ TEST(EffectCorePolicy, NoCallThrowsAfterConstruction)
 #endif
 }
 
-TEST(EffectCorePolicy, AMissingBufferIsAnEmptyBlock)
+// Two cores set up alike: one goes through the case, the other is spared it.
+struct BlockPolicy : ::testing::Test {
+    SilentHost host;
+    std::unique_ptr<EffectCore> core = busyCore(host);
+    std::unique_ptr<EffectCore> reference = busyCore(host);
+};
+
+TEST_F(BlockPolicy, AMissingBufferIsAnEmptyBlock)
 {
     // Nothing is read or written, and the next whole block sounds as if the
     // empty one had not been there (the clock follows the host's time).
-    SilentHost host;
-    auto core = busyCore(host);
-    auto reference = busyCore(host);
     Block block(256);
     const Block untouched = block;
     float* halfMissing[2] = {block.left.data(), nullptr};
@@ -127,11 +131,8 @@ TEST(EffectCorePolicy, AMissingBufferIsAnEmptyBlock)
     expectTheSameNextBlock(*core, *reference, 256);
 }
 
-TEST(EffectCorePolicy, AZeroFrameBlockReadsAndWritesNothing)
+TEST_F(BlockPolicy, AZeroFrameBlockReadsAndWritesNothing)
 {
-    SilentHost host;
-    auto core = busyCore(host);
-    auto reference = busyCore(host);
     Block block(64);
     const Block untouched = block;
     for (const int32_t frames : {0, -1, -4096}) {
@@ -141,15 +142,12 @@ TEST(EffectCorePolicy, AZeroFrameBlockReadsAndWritesNothing)
     expectTheSameNextBlock(*core, *reference, 64);
 }
 
-TEST(EffectCorePolicy, EveryBlockRunsInTheProcessingModeAndGivesTheCallersBack)
+TEST_F(BlockPolicy, EveryBlockRunsInTheProcessingModeAndGivesTheCallersBack)
 {
 #if TESSAREL_TEST_CAN_UNMASK
     // A strict host thread (division by zero, invalid and overflow trap),
     // rounding toward zero: Adjust at 0 divides by zero where the quotient
     // is unused. No trap, the same sound, and the caller's mode afterwards.
-    SilentHost host;
-    auto core = busyCore(host);
-    auto reference = busyCore(host);
     core->setParameter(tessarel::kParamAdjust, 0.0f);
     reference->setParameter(tessarel::kParamAdjust, 0.0f);
     Block played(512), expected(512);

@@ -19,6 +19,7 @@ declare -A allowed=(
   [plugin]="plugin/ editor/"
   [plugin/lv2]="plugin/lv2/ plugin/core/ params/ engine/ editor/ guikit/"
   [plugin/clap]="plugin/clap/ plugin/core/ params/ engine/ editor/"
+  [plugin/vst3]="plugin/vst3/ plugin/core/ params/ engine/ editor/"
   [resources]="resources/"
   [guikit]="guikit/ plugin/vst/ resources/"
   [controls]="controls/ guikit/"

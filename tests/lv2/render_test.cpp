@@ -14,6 +14,7 @@
 
 #include "params/gate_program.h"
 #include "params/parameter_table.h"
+#include "plugin/lv2/lv2_layout.h"
 #include "tests/lv2/lv2_test_host.h"
 #include "tests/lv2/test_support.h"
 #include "tests/support/test_host.h"
@@ -239,4 +240,43 @@ TEST(Lv2Render, InPlaceBuffersGiveTheSameResult)
     const StereoBuffer inPlace = renderLv2(session, input, true);
     EXPECT_TRUE(sameBits(apart.left, inPlace.left));
     EXPECT_TRUE(sameBits(apart.right, inPlace.right));
+}
+
+// A host that gives no features at all and connects only the audio and
+// control ports (ecasound 2.9.3 does): the plug-in runs as under a stopped
+// 120 BPM host, exactly as an instance with a map and no time events.
+TEST(Lv2Render, WithoutFeaturesOrAtomPortsItRunsAsUnderAStoppedHost)
+{
+    const LV2_Feature* none[] = {nullptr};
+    LilvInstance* bare = lilv_plugin_instantiate(world().plugin(), kRate, none);
+    ASSERT_NE(bare, nullptr);
+    Instance reference(kRate);
+    ASSERT_TRUE(reference.ok());
+    const auto ports = factoryPortValues(12);
+    float controls[kNumParams];
+    for (int32_t index = 0; index < kNumParams; ++index) {
+        controls[index] = ports[index];
+        reference.control(index) = ports[index];
+        lilv_instance_connect_port(bare, lv2::portOfParameter(index), &controls[index]);
+    }
+    constexpr uint32_t kBlock = 512;
+    const StereoBuffer input(kBlock * 16, 4);
+    StereoBuffer expected(input.frames()), output(input.frames());
+    lilv_instance_activate(bare);
+    for (size_t start = 0; start < input.frames(); start += kBlock) {
+        const float* in[2] = {input.left.data() + start, input.right.data() + start};
+        float* want[2] = {expected.left.data() + start, expected.right.data() + start};
+        float* got[2] = {output.left.data() + start, output.right.data() + start};
+        reference.run(in, want, kBlock);
+        lilv_instance_connect_port(bare, lv2::kPortInLeft, const_cast<float*>(in[0]));
+        lilv_instance_connect_port(bare, lv2::kPortInRight, const_cast<float*>(in[1]));
+        lilv_instance_connect_port(bare, lv2::kPortOutLeft, got[0]);
+        lilv_instance_connect_port(bare, lv2::kPortOutRight, got[1]);
+        lilv_instance_run(bare, kBlock);
+    }
+    lilv_instance_deactivate(bare);
+    lilv_instance_free(bare);
+    EXPECT_TRUE(sameBits(output.left, expected.left));
+    EXPECT_TRUE(sameBits(output.right, expected.right));
+    EXPECT_FALSE(sameBits(output.left, input.left)); // and it gates
 }

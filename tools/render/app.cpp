@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
@@ -19,6 +20,7 @@
 #include "tools/render/pending_file.h"
 #include "tools/render/plot.h"
 #include "tools/render/plugin_host.h"
+#include "tools/render/program_folder.h"
 #include "tools/render/progress.h"
 #include "tools/render/render.h"
 #include "tools/render/render_error.h"
@@ -162,7 +164,7 @@ void render(const Options& o, const std::shared_ptr<PluginLibrary>& library, Plu
     }
 }
 
-int run(const std::vector<std::string>& args)
+int run(const std::vector<std::string>& args, const std::string& invokedAs)
 {
     const Options o = parseOptions(args);
     if (o.help) {
@@ -186,7 +188,7 @@ int run(const std::vector<std::string>& args)
     }
     checkOutputPaths(o);
 
-    const std::string path = o.plugin.empty() ? defaultPluginPath() : o.plugin;
+    const std::string path = o.plugin.empty() ? defaultPluginPath(invokedAs) : o.plugin;
     auto library = std::make_shared<PluginLibrary>(path);
     PluginInstance plugin(library);
     plugin.configure(source ? source->sampleRate() : kInspectSampleRate, o.block);
@@ -209,11 +211,12 @@ int run(const std::vector<std::string>& args)
 
 } // namespace
 
-std::string defaultPluginPath()
+std::string defaultPluginPath(const std::string& invokedAs, const std::string& selfLink)
 {
-    char exe[PATH_MAX + 1] = {};
-    const ssize_t n = readlink("/proc/self/exe", exe, PATH_MAX);
-    const std::string folder = n > 0 ? folderOf(std::string(exe, static_cast<size_t>(n))) : std::string(".");
+    const std::string folder = programFolder(selfLink, invokedAs, std::getenv("PATH"));
+    if (folder.empty())
+        throw RenderError("cannot tell which folder tessarel-render is in (no " + selfLink + ", and it was started as \"" +
+                          invokedAs + "\", found in no folder of PATH); give --plugin PATH");
     // Beside it in a build folder; in ../vst in the release archive; in
     // ../lib/vst when installed as /usr/bin/tessarel-render.
     const std::string parent = folderOf(folder);
@@ -226,10 +229,10 @@ std::string defaultPluginPath()
                       "/vst or " + parent + "/lib/vst; build it with scripts/build.sh, or give --plugin PATH");
 }
 
-int runApp(const std::vector<std::string>& args)
+int runApp(const std::vector<std::string>& args, const std::string& invokedAs)
 {
     try {
-        return run(args);
+        return run(args, invokedAs);
     } catch (const UsageError& e) {
         std::fprintf(stderr, "%s: %s\n", kProgram, e.what());
         return 2;

@@ -7,5 +7,5 @@
 
 int main(int argc, char** argv)
 {
-    return tessarel::render::runApp(std::vector<std::string>(argv + 1, argv + argc));
+    return tessarel::render::runApp(std::vector<std::string>(argv + 1, argv + argc), argc > 0 ? argv[0] : "");
 }

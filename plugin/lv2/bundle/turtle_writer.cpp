@@ -192,6 +192,7 @@ void writePluginDescription(std::ostream& out, const BundleNames& names)
         << "      a lv2:InputPort, atom:AtomPort ;\n"
         << "      lv2:index " << kPortTime << " ;\n"
         << "      lv2:symbol \"time\" ;\n"
+        << "      lv2:portProperty lv2:connectionOptional ;\n"
         << "      lv2:name \"Time\" ;\n"
         << "      atom:bufferType atom:Sequence ;\n"
         << "      atom:supports time:Position\n"
@@ -200,6 +201,7 @@ void writePluginDescription(std::ostream& out, const BundleNames& names)
         << "      a lv2:InputPort, atom:AtomPort ;\n"
         << "      lv2:index " << kPortMidiIn << " ;\n"
         << "      lv2:symbol \"midi_in\" ;\n"
+        << "      lv2:portProperty lv2:connectionOptional ;\n"
         << "      lv2:name \"MIDI In\" ;\n"
         << "      atom:bufferType atom:Sequence ;\n"
         << "      atom:supports midi:MidiEvent\n"
@@ -213,6 +215,7 @@ void writePluginDescription(std::ostream& out, const BundleNames& names)
         << "      a lv2:OutputPort, atom:AtomPort ;\n"
         << "      lv2:index " << kPortNotify << " ;\n"
         << "      lv2:symbol \"notify\" ;\n"
+        << "      lv2:portProperty lv2:connectionOptional ;\n"
         << "      lv2:name \"Notify\" ;\n"
         << "      atom:bufferType atom:Sequence\n"
         << "    ] .\n\n";

@@ -5,9 +5,9 @@
 // choice also by its number.
 #include <cstdint>
 
-namespace tessarel::clap {
+namespace tessarel {
 
 // The normalised value the text names, or false when it names none.
 bool parseParameterValue(int32_t index, const char* text, float& value);
 
-} // namespace tessarel::clap
+} // namespace tessarel

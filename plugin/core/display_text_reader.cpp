@@ -1,4 +1,4 @@
-#include "plugin/clap/display_text_reader.h"
+#include "plugin/core/display_text_reader.h"
 
 #include <cctype>
 #include <cerrno>
@@ -10,7 +10,7 @@
 
 #include "params/parameter_table.h"
 
-namespace tessarel::clap {
+namespace tessarel {
 
 namespace {
 
@@ -132,4 +132,4 @@ bool parseParameterValue(int32_t index, const char* text, float& value)
     return false;
 }
 
-} // namespace tessarel::clap
+} // namespace tessarel
