@@ -8,3 +8,8 @@ void CMouseObserver::onMouseEntered(CView* view, CFrame*)
     if (const auto* control = dynamic_cast<const CControl*>(view))
         lastTag = control->getTag();
 }
+
+CMouseEventResult CMouseObserver::onMouseDown(CFrame*, const CPoint& where, CButtonState buttons)
+{
+    return pressHandler && pressHandler(where, buttons) ? kMouseEventHandled : kMouseEventNotHandled;
+}

@@ -12,6 +12,36 @@ CRadioButtons::CRadioButtons(const CRadioButtons& other)
     : CControl(other), stepMask(other.getStepMask()), lastToggledStep(other.lastToggledStep),
       pointerStep(other.pointerStep), numbered(other.numbered)
 {
+    setMarkPicture(other.markPicture);
+    markedCell = other.markedCell;
+}
+
+CRadioButtons::~CRadioButtons()
+{
+    if (markPicture != nullptr)
+        markPicture->forget();
+}
+
+void CRadioButtons::setMarkPicture(CBitmap* picture)
+{
+    if (picture == markPicture)
+        return;
+    if (picture != nullptr)
+        picture->remember();
+    if (markPicture != nullptr)
+        markPicture->forget();
+    markPicture = picture;
+    setDirty(true);
+}
+
+void CRadioButtons::setMarkedCell(int32_t cell)
+{
+    if (cell < 0 || cell >= kCells)
+        cell = -1;
+    if (cell == markedCell)
+        return;
+    markedCell = cell;
+    setDirty(true);
 }
 
 float CRadioButtons::getStep(int32_t i) const
@@ -46,6 +76,11 @@ void CRadioButtons::draw(CDrawContext* context)
                              size.bottom);
             const CPoint source(numbered != 0 ? cellWidth * i : 0, (mask >> i) & 1u ? cellWidth : 0);
             background->draw(context, cell, source);
+        }
+        if (markedCell >= 0 && markPicture != nullptr) {
+            const CRect cell(size.left + cellWidth * markedCell, size.top, size.left + cellWidth * (markedCell + 1),
+                             size.bottom);
+            markPicture->draw(context, cell);
         }
     }
     setDirty(false);

@@ -27,6 +27,12 @@ public:
     void setStep(int32_t i, float v);
     int32_t getPointerStep() const { return pointerStep; }
     uint32_t getStepMask() const { return stepMask.load(std::memory_order_relaxed); }
+    // A picture laid over one cell (the playing step). The row keeps a
+    // reference to the picture; with none, or cell -1, the row draws as
+    // without it. GUI thread; a change of cell marks the row dirty.
+    void setMarkPicture(CBitmap* picture);
+    void setMarkedCell(int32_t cell); // outside 0..15: none
+    int32_t getMarkedCell() const { return markedCell; }
 
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(const CPoint& where, CButtonState buttons) override;
@@ -37,6 +43,8 @@ public:
     static constexpr CViewClass kViewClass{"CRadioButtons", &CControl::kViewClass};
     const CViewClass& viewClass() const override { return kViewClass; }
     CView* newCopy() const override { return new CRadioButtons(*this); }
+
+    ~CRadioButtons() override;
 
 protected:
     CRadioButtons(const CRadioButtons& other);
@@ -51,4 +59,6 @@ private:
     int32_t lastToggledStep = 0;
     int32_t pointerStep = 0;
     int32_t numbered;
+    CBitmap* markPicture = nullptr;
+    int32_t markedCell = -1;
 };

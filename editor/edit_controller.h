@@ -6,6 +6,8 @@
 // Threads: every call on the user-interface thread.
 #include <cstdint>
 
+#include "engine/playing_step.h"
+
 namespace tessarel {
 
 class EditController {
@@ -29,6 +31,13 @@ public:
 
     // The current program's name (25 bytes).
     virtual void getProgramName(char* name) = 0;
+
+    // The step the effect played last (engine/playing_step.h); nothing
+    // where the effect cannot tell.
+    virtual engine::PlayingStep playingStep() { return {}; }
+    // Counts program changes and loaded states: the editor starts a new
+    // undo history whenever it moves.
+    virtual uint32_t programLoads() { return 0; }
 };
 
 } // namespace tessarel

@@ -1,5 +1,6 @@
 #include "editor/tessarel_editor.h"
 
+#include <chrono>
 #include <thread>
 
 #include "editor/editor_settings.h"
@@ -11,8 +12,18 @@ namespace tessarel {
 
 using namespace editor;
 
+namespace {
+
+double steadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
 TessarelEditor::TessarelEditor(EditController& controllerToUse, AudioEffect* vstEffect)
-    : AEffGUIEditor(vstEffect), owner(&controllerToUse), randomState(seedRandomStateFromClock())
+    : AEffGUIEditor(vstEffect), owner(&controllerToUse), programLoadsSeen(controllerToUse.programLoads()),
+      clock(steadySeconds), randomState(seedRandomStateFromClock())
 {
     rect = CRect(0, 0, kWidth, kHeight);
     setUserScale(readEditorSettings().scale);
@@ -33,6 +44,7 @@ int32_t TessarelEditor::parameterIndexForTag(int32_t tag) const
 
 void TessarelEditor::beginEdit(int32_t tag)
 {
+    ++gestureDepth; // a whole gesture is one undo step
     const int32_t index = parameterIndexForTag(tag);
     if (index >= 0)
         owner->beginEdit(index);
@@ -43,6 +55,9 @@ void TessarelEditor::endEdit(int32_t tag)
     const int32_t index = parameterIndexForTag(tag);
     if (index >= 0)
         owner->endEdit(index);
+    // A row's release ends no gesture when its press began none (right button).
+    if (gestureDepth > 0 && --gestureDepth == 0)
+        commitUndoStep();
 }
 
 bool TessarelEditor::open(void* parentWindow)
@@ -62,6 +77,9 @@ bool TessarelEditor::open(void* parentWindow)
         return false;
     }
     controlsLive.store(true, std::memory_order_seq_cst);
+    gestureDepth = 0;
+    stepWatch.reset();
+    showPlayingStep();
     confirmWindowSize();
     // Paint once now: a host may show the window before its first idle call.
     if (frame != nullptr)
@@ -80,6 +98,9 @@ CRect TessarelEditor::getWindowRect()
 
 void TessarelEditor::close()
 {
+    commitUndoStep(); // a gesture the closing window cut short
+    gestureDepth = 0;
+    message = nullptr;
     controlsLive.store(false, std::memory_order_seq_cst);
     while (callsInside.load(std::memory_order_seq_cst) != 0)
         std::this_thread::yield(); // a parameter call is storing a value right now
@@ -89,6 +110,10 @@ void TessarelEditor::close()
 
 void TessarelEditor::tearDown()
 {
+    closePatternMenu();
+    if (menuFont != nullptr)
+        menuFont->forget();
+    menuFont = nullptr;
     if (frame != nullptr)
         frame->setMouseObserver(nullptr);
     delete hoverObserver;
@@ -97,15 +122,21 @@ void TessarelEditor::tearDown()
     statusText = nullptr;
     delete frame; // deletes every control and ends the window
     frame = nullptr;
+    for (CRadioButtons*& row : stepRows)
+        row = nullptr;
 }
 
 void TessarelEditor::idle()
 {
     if (frame == nullptr)
         return;
+    startNewHistoryAfterProgramLoad();
+    if (patternMenu != nullptr && !patternMenu->isOpen())
+        closePatternMenu(); // closed by a choice or a press outside it
     showStatusOfHoveredControl();
     if (inIdleStuff)
         return;
+    showPlayingStep();
     frame->idle();
     // The input just handled may have moved the pointer onto another
     // control or changed a value: show that now rather than one idle later.
@@ -143,6 +174,13 @@ void TessarelEditor::showStatusOfHoveredControl()
     if (hoverObserver == nullptr)
         return;
     const int32_t tag = hoverObserver->getLastTag();
+    if (message != nullptr) {
+        if (tag == messageTag) {
+            statusDisplay->setText(message);
+            return;
+        }
+        message = nullptr;
+    }
     float value;
     if (tag == kTagLearn)
         value = learnActive ? 1.0f : 0.0f;
@@ -224,6 +262,14 @@ void TessarelEditor::valueChanged(CControl* control)
 {
     if (control == nullptr)
         return;
+    dispatchChange(control);
+    // A change outside a gesture (a key on a focused knob) is a step of its own.
+    if (gestureDepth == 0)
+        commitUndoStep();
+}
+
+void TessarelEditor::dispatchChange(CControl* control)
+{
     const float value = control->getValue();
     const int32_t tag = control->getTag();
 
@@ -267,13 +313,13 @@ void TessarelEditor::stepChanged(CRadioButtons& row, int32_t tag)
     const float state = row.getStep(cell); // the cell as it is now, not the control's value
     const int32_t p = stepParameter(r, cell);
 
-    owner->setParameterAutomated(p, state);
+    writeParameter(p, state);
     owner->setLearnTarget(p);
     if (isGateRow(r)) {
         if (state < 0.5f)
-            owner->setParameterAutomated(p + kTieOffset, 0.0f); // a gate switched off loses its tie
+            writeParameter(p + kTieOffset, 0.0f); // a gate switched off loses its tie
     } else if (state > 0.5f) {
-        owner->setParameterAutomated(p - kTieOffset, 1.0f); // a tie switched on needs its gate
+        writeParameter(p - kTieOffset, 1.0f); // a tie switched on needs its gate
     }
 }
 
@@ -282,9 +328,9 @@ void TessarelEditor::parameterChanged(int32_t index, float value)
     if (learnActive) {
         // Learning: name the target; the host is not told of this change.
         owner->setLearnTarget(index);
-        owner->setParameter(index, value);
+        writeQuietly(index, value);
     } else {
-        owner->setParameterAutomated(index, value);
+        writeParameter(index, value);
     }
 }
 
@@ -300,28 +346,28 @@ void TessarelEditor::randomise()
 {
     const RandomPattern pattern = randomisePattern(randomState);
     for (int32_t i = 0; i < kSteps; ++i)
-        owner->setParameterAutomated(kParamFirstGate + i, (pattern.gates >> i) & 1u ? 1.0f : 0.0f);
+        writeParameter(kParamFirstGate + i, (pattern.gates >> i) & 1u ? 1.0f : 0.0f);
     for (int32_t i = 0; i < kSteps; ++i)
-        owner->setParameterAutomated(kParamFirstTie + i, (pattern.ties >> i) & 1u ? 1.0f : 0.0f);
+        writeParameter(kParamFirstTie + i, (pattern.ties >> i) & 1u ? 1.0f : 0.0f);
 }
 
 void TessarelEditor::allGatesOn()
 {
     for (int32_t i = 0; i < kSteps; ++i)
-        owner->setParameterAutomated(kParamFirstGate + i, 1.0f);
+        writeParameter(kParamFirstGate + i, 1.0f);
 }
 
 void TessarelEditor::allGatesOff()
 {
     for (int32_t p = kParamFirstGate; p < kNumParams; ++p)
-        owner->setParameterAutomated(p, 0.0f); // every gate, then every tie
+        writeParameter(p, 0.0f); // every gate, then every tie
 }
 
 void TessarelEditor::allTies()
 {
     const float w = tieSum() == 32.0f ? 0.0f : 1.0f;
     for (int32_t i = 0; i < kSteps; ++i)
-        owner->setParameterAutomated(kParamFirstTie + i, w);
+        writeParameter(kParamFirstTie + i, w);
 }
 
 } // namespace tessarel

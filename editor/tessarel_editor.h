@@ -17,18 +17,34 @@
 #include "controls/radio_buttons.h"
 #include "editor/control_tags.h"
 #include "editor/edit_controller.h"
+#include "editor/pattern_commands.h"
+#include "editor/pattern_menu.h"
 #include "editor/pattern_randomiser.h"
+#include "editor/playing_step_watch.h"
+#include "editor/undo_history.h"
 #include "guikit/control.h"
 #include "guikit/gui_editor.h"
 #include "guikit/kick_button.h"
 #include "guikit/movie_bitmap.h"
 #include "guikit/movie_button.h"
+#include "guikit/popup_menu.h"
 #include "guikit/splash_screen.h"
 #include "guikit/vertical_switch.h"
 
 namespace tessarel {
 
-class TessarelEditor : public AEffGUIEditor, public CControlListener {
+// Items a later feature adds to the pattern menu, after the pattern
+// commands; not owned by the editor.
+class PatternMenuExtension {
+public:
+    virtual ~PatternMenuExtension() = default;
+    // Appends items and submenus, with commands from
+    // editor::kFirstExtensionCommand (and check marks where they apply).
+    virtual void appendMenuItems(MenuList& menu) = 0;
+    virtual void menuCommand(int32_t command) = 0;
+};
+
+class TessarelEditor : public AEffGUIEditor, public CControlListener, public MenuListener {
 public:
     static constexpr int32_t kWidth = 720;
     static constexpr int32_t kHeight = 90;
@@ -72,6 +88,56 @@ public:
     // Composes the status text for `tag` and `value` and shows it.
     void updateStatus(int32_t tag, float value);
 
+    // Ctrl+Z undo; Ctrl+Shift+Z, Ctrl+Y redo; Ctrl+Left/Right rotate the
+    // whole pattern; Ctrl+C/V copy and paste it. True for these keys only.
+    bool onShortcutKey(const CKeyEvent& key) override;
+
+    // Copy pattern puts the gates and ties on the system clipboard as a
+    // pattern text (editor/pattern_text.h); paste reads it back, one undo
+    // step, and a text that is no pattern changes nothing and says so in
+    // the status line.
+    void copyPattern();
+    void pastePattern();
+    void onClipboardText(const std::string* text) override;
+
+    // The undo history (editor_commands.cpp): every change made in the
+    // editor is one step, kept for the editor's life; a program change or a
+    // loaded state starts a new one. Undo and redo write the parameters
+    // back through the host as edits; with nothing to do they change nothing
+    // and answer false.
+    bool undo();
+    bool redo();
+    bool canUndo();
+    bool canRedo();
+
+    // The pattern commands, each one undo step; every changed gate and tie
+    // reaches the host as an edit with begin and end.
+    enum class PatternCommand {
+        RotateLeft, RotateRight, Reverse, InvertGates, CopyLeftToRight, CopyRightToLeft, SwapHalves,
+        EuclideanFill, RandomDensity, ClearTies,
+    };
+    // `span`: the steps a command works on (ignored by the commands on
+    // halves and by the random fill); `amount`: the Euclidean pulses, or the
+    // steps the random fill switches on.
+    void runPatternCommand(PatternCommand command, editor::PatternSpan span, int32_t amount = 0);
+    // The span the menu and the keys use: all 32 steps linked, else each half.
+    editor::PatternSpan wholePatternSpan();
+    editor::StepPattern currentPattern();
+
+    // The pattern menu: a right press on a step row opens it at the
+    // pointer (and flips nothing). Items as patternMenuItems, then the
+    // extension's.
+    bool openPatternMenu(const CPoint& where);
+    CPopupMenu* getPatternMenu() const { return patternMenu != nullptr && patternMenu->isOpen() ? patternMenu : nullptr; }
+    void menuCommand(int32_t command) override;
+    void setMenuExtension(PatternMenuExtension* extension) { menuExtension = extension; }
+
+    // The steady clock, in seconds, the playing-step mark is timed by (tests
+    // give their own).
+    using Clock = double (*)();
+    void setClock(Clock now) { clock = now; }
+    editor::StepMarks getStepMarks() const;
+
     // Inspection and seeding, for tests and tools.
     editor::RandomState getRandomState() const { return randomState; }
     void setRandomState(const editor::RandomState& state) { randomState = state; }
@@ -80,6 +146,7 @@ public:
 
 private:
     void applyToControls(int32_t index, float value);
+    void dispatchChange(CControl* control);
     void stepChanged(CRadioButtons& row, int32_t tag);
     void parameterChanged(int32_t index, float value);
     void learnButtonChanged(float value);
@@ -96,7 +163,36 @@ private:
 
     void switchToNextSize();
 
+    // Every parameter change the user makes passes here, so that it
+    // becomes part of the undo step under way.
+    void writeParameter(int32_t index, float value);
+    void writeQuietly(int32_t index, float value);
+    void noteWrite(int32_t index, float before);
+    void commitUndoStep();
+    void startNewHistoryAfterProgramLoad();
+    // Writes the values `step` holds before (or after) through the host.
+    void writeStep(const editor::UndoStep& step, bool after);
+    // Gates and ties to `target`, each change an edit, all one undo step.
+    void applyPattern(const editor::StepPattern& target);
+    void showPlayingStep();
+    void showMessage(const char* text);
+    bool onObservedPress(const CPoint& where, CButtonState buttons);
+    void closePatternMenu();
+
     EditController* owner;
+    editor::UndoHistory history;
+    editor::UndoStep pendingStep;
+    int32_t gestureDepth = 0;
+    uint32_t programLoadsSeen = 0;
+    editor::PlayingStepWatch stepWatch;
+    Clock clock;
+    // A message in the status line (a paste that found no pattern) until
+    // the pointer moves to another control; null: none.
+    const char* message = nullptr;
+    int32_t messageTag = 0;
+    CPopupMenu* patternMenu = nullptr;
+    CBitmap* menuFont = nullptr;
+    PatternMenuExtension* menuExtension = nullptr;
     bool sizeSwitchPending = false;
 
     CMouseObserver* hoverObserver = nullptr;

@@ -86,6 +86,10 @@ bool TessarelEditor::build(void* parentWindow)
     frame->setBackground(bitmaps[kPicturePanel]);
 
     hoverObserver = new CMouseObserver;
+    hoverObserver->setPressHandler(
+        [this](const CPoint& where, CButtonState buttons) { return onObservedPress(where, buttons); });
+    menuFont = bitmaps[kPictureMenuFont];
+    menuFont->remember();
     frame->setMouseObserver(hoverObserver);
 
     statusText = new char[kStatusTextSize];
@@ -122,6 +126,8 @@ bool TessarelEditor::build(void* parentWindow)
     stepRows[1] = add(new CRadioButtons(kGatesHighArea, this, kTagGatesHigh, bitmaps[kPictureGateCell], 0));
     stepRows[2] = add(new CRadioButtons(kTiesLowArea, this, kTagTiesLow, bitmaps[kPictureTieCells], 1));
     stepRows[3] = add(new CRadioButtons(kTiesHighArea, this, kTagTiesHigh, bitmaps[kPictureTieCells], 1));
+    stepRows[0]->setMarkPicture(bitmaps[kPicturePlayingStep]);
+    stepRows[1]->setMarkPicture(bitmaps[kPicturePlayingStep]);
     for (int32_t i = 0; i < kSteps; ++i) {
         stepRows[i / kCellsPerRow]->setStep(i % kCellsPerRow, e.getParameter(kParamFirstGate + i));
         stepRows[2 + i / kCellsPerRow]->setStep(i % kCellsPerRow, e.getParameter(kParamFirstTie + i));

@@ -187,12 +187,13 @@ void GateEngine::process(const HeldFloatingPointMode&, const HostTime& time, dou
                          Sample* const* outputs, int32_t frames)
 {
     const Block block = beginBlock(time, sr, inputs, outputs, frames);
-    if (block.frames == 0)
-        return;
-    if (block.linked)
-        runFast<Sample, true>(block, inputs, outputs);
-    else
-        runFast<Sample, false>(block, inputs, outputs);
+    if (block.frames != 0) {
+        if (block.linked)
+            runFast<Sample, true>(block, inputs, outputs);
+        else
+            runFast<Sample, false>(block, inputs, outputs);
+    }
+    publishPlayingStep(block);
 }
 
 template <typename Sample>
@@ -203,6 +204,26 @@ void GateEngine::processPlain(const HostTime& time, double sr, const Sample* con
     const Block block = beginBlock(time, sr, inputs, outputs, frames);
     if (block.frames != 0)
         runPlain(block, inputs, outputs);
+    publishPlayingStep(block);
+}
+
+void GateEngine::publishPlayingStep(const Block& block)
+{
+    // The last sample's position is one advance behind the clock; outside a
+    // step boundary's last rounding step this is the step that sample played.
+    // A block of no frames leaves the clock where it stands: its step.
+    const double length = block.linked ? kLinkedLength : kStereoLength;
+    double position = state.clock.stepPosition;
+    if (block.frames != 0) {
+        position -= block.increment;
+        if (position < 0.0)
+            position += length;
+    }
+    const int32_t pairMask = block.linked ? 30 : 14;
+    const StepLocation at = locateStep(position, length, pairMask, snapshot.swingSplit);
+    const bool bypass = settings.bypassBits.load(kRelaxed) != 0;
+    ++blocksProcessed;
+    playing.publish(PlayingStep::make(at.pair + static_cast<int>(at.second), block.linked, bypass, blocksProcessed));
 }
 
 template void GateEngine::process<float>(const HostTime&, double, const float* const*, float* const*, int32_t);

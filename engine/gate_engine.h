@@ -6,6 +6,7 @@
 
 #include "engine/engine_settings.h"
 #include "engine/floating_point_guard.h"
+#include "engine/playing_step.h"
 #include "engine/step_clock.h"
 #include "engine/step_snapshot.h"
 #include "engine/step_tables.h"
@@ -89,6 +90,10 @@ public:
     // Not while a block is being processed on another thread.
     EngineView view() const;
 
+    // The step played at the end of the last block (the last sample's);
+    // any thread, lock-free.
+    PlayingStep playingStep() const { return playing.read(); }
+
 private:
     // What the audio thread keeps from block to block.
     struct AudioState {
@@ -114,6 +119,7 @@ private:
     Block beginBlock(const HostTime& time, double sampleRate, const Sample* const* inputs, Sample* const* outputs,
                      int32_t frames);
     [[gnu::noinline]] void refreshSnapshot();
+    void publishPlayingStep(const Block& block);
 
     template <typename Sample>
     void runPlain(const Block& block, const Sample* const* inputs, Sample* const* outputs); // plain_loop.cpp
@@ -130,6 +136,9 @@ private:
     double reciprocal = 0.0;
     double quotientsAdjust = -1.0;
     AdjustQuotients quotients;
+
+    PlayingStepSignal playing;
+    uint32_t blocksProcessed = 0;
 };
 
 extern template void GateEngine::process<float>(const HostTime&, double, const float* const*, float* const*,

@@ -354,8 +354,40 @@ void CFrame::handleMouseLeft()
 
 bool CFrame::handleKeyDown(CKeyEvent& key)
 {
+    if (modalView == nullptr && editor != nullptr && editor->onShortcutKey(key))
+        return true;
     CView* target = modalView != nullptr ? modalView : focusView;
     return target != nullptr && target->onKeyDown(key) == 1;
+}
+
+void CFrame::handleClipboardText(const std::string* text)
+{
+    if (editor != nullptr)
+        editor->onClipboardText(text);
+}
+
+bool CFrame::copyToClipboard(const std::string& text)
+{
+    return window != nullptr && window->setClipboardText(text);
+}
+
+void CFrame::pasteFromClipboard()
+{
+    if (!window) {
+        handleClipboardText(nullptr);
+        return;
+    }
+    std::string text;
+    switch (window->readClipboardText(text)) {
+    case tessarel::gui::ClipboardAnswer::Text:
+        handleClipboardText(&text);
+        break;
+    case tessarel::gui::ClipboardAnswer::Empty:
+        handleClipboardText(nullptr);
+        break;
+    case tessarel::gui::ClipboardAnswer::Later:
+        break;
+    }
 }
 
 bool CFrame::handleKeyUp(CKeyEvent& key)

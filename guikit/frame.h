@@ -111,6 +111,12 @@ public:
     void handleMouseLeft() override;
     bool handleKeyDown(CKeyEvent& key) override;
     bool handleKeyUp(CKeyEvent& key) override;
+    void handleClipboardText(const std::string* text) override;
+
+    // The system clipboard as text (see PlatformWindow). A paste's text
+    // reaches the editor's onClipboardText, at once or at a later idle.
+    bool copyToClipboard(const std::string& text);
+    void pasteFromClipboard();
     // The entry the platform window uses: device pixels, turned into
     // logical points here. Tests may drive it as a window would.
     tessarel::gui::EventSink& getDeviceInput() { return deviceInput; }
@@ -132,6 +138,7 @@ private:
         void handleMouseLeft() override { frame.handleMouseLeft(); }
         bool handleKeyDown(CKeyEvent& key) override { return frame.handleKeyDown(key); }
         bool handleKeyUp(CKeyEvent& key) override { return frame.handleKeyUp(key); }
+        void handleClipboardText(const std::string* text) override { frame.handleClipboardText(text); }
 
     private:
         CFrame& frame;

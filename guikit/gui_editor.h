@@ -26,6 +26,7 @@
 // a CKeyEvent), which the other formats call directly.
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "guikit/frame.h"
 #include "guikit/ui_scale.h"
@@ -80,6 +81,11 @@ public:
     virtual int32_t parameterIndexForTag(int32_t tag) const { return tag; }
     // A press where no view lies (GUI thread, from the frame's input).
     virtual void onBackgroundMouseDown(const CPoint& where, CButtonState buttons) {}
+    // A key pressed while no modal view is shown, before the focused view
+    // sees it: the window's own shortcuts. True when used.
+    virtual bool onShortcutKey(const CKeyEvent& key) { return false; }
+    // The clipboard's text after CFrame::pasteFromClipboard; null: none.
+    virtual void onClipboardText(const std::string* text) {}
 
     CFrame* getFrame() const { return frame; }
     // The open window's input descriptor (see PlatformWindow), or -1.

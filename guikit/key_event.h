@@ -28,6 +28,7 @@ constexpr unsigned char kRight = 13;
 constexpr unsigned char kDown = 14;
 constexpr unsigned char kPageUp = 15;
 constexpr unsigned char kPageDown = 16;
+constexpr unsigned char kEnter = 19; // the keypad's
 constexpr unsigned char kDelete = 22;
 constexpr unsigned char kModifierShift = 1 << 0;
 constexpr unsigned char kModifierAlternate = 1 << 1;

@@ -50,6 +50,7 @@ void ProgramStore::setProgram(int32_t program)
     currentProgram.store(program, std::memory_order_seq_cst);
     for (int32_t i = 0; i < kNumParams; ++i)
         setParameter(i, getParameter(i));
+    programLoadCount.fetch_add(1, std::memory_order_relaxed);
 }
 
 void ProgramStore::setProgramName(const char* name)

@@ -45,6 +45,9 @@ public:
     // Selects a program and sets every parameter from its record; out of
     // range: ignored.
     void setProgram(int32_t program);
+    // How often a program was selected or a state loaded (setChunk selects
+    // the current program again); any thread.
+    uint32_t programLoads() const { return programLoadCount.load(std::memory_order_relaxed); }
     void setProgramName(const char* name); // null: ignored
     void getProgramName(char* name) const;                       // 25 bytes
     bool getProgramNameIndexed(int32_t index, char* name) const; // 25 bytes
@@ -69,6 +72,7 @@ private:
     // The current program's values as the engine plays them.
     WorkingCopy working;
     std::atomic<int32_t> currentProgram{0};
+    std::atomic<uint32_t> programLoadCount{0};
     // The 60 programs, one contiguous block: it is handed to hosts as the
     // bank chunk.
     ProgramBank bank;

@@ -24,10 +24,12 @@ enum PictureId : int32_t {
     kPictureAbout = 143,
     // 144 is not used.
     kPictureStatusFont = 145,
+    kPicturePlayingStep = 146, // laid over the gate cell of the playing step
+    kPictureMenuFont = 147,    // the pattern menu's letters
 };
 
 constexpr int32_t kFirstPicture = kPicturePanel;
-constexpr int32_t kLastPicture = kPictureStatusFont;
+constexpr int32_t kLastPicture = kPictureMenuFont;
 constexpr int32_t kUnusedPicture = 144;
 
 } // namespace tessarel

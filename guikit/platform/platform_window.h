@@ -45,6 +45,7 @@
 // The toolkit itself needs no OLE.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "guikit/geometry.h"
 #include "guikit/key_event.h"
@@ -67,7 +68,14 @@ public:
     // Key presses; answer whether a view used them.
     virtual bool handleKeyDown(CKeyEvent& key) = 0;
     virtual bool handleKeyUp(CKeyEvent& key) = 0;
+    // The clipboard's text a readClipboardText answered Later for; null
+    // when there was none (or the owner did not answer in time).
+    virtual void handleClipboardText(const std::string* text) {}
 };
+
+// How readClipboardText answers: the text is there, there is none, or it
+// arrives through EventSink::handleClipboardText at a later pumpEvents.
+enum class ClipboardAnswer { Text, Empty, Later };
 
 class PlatformWindow {
 public:
@@ -87,6 +95,14 @@ public:
     // A file descriptor that turns readable when input is pending (X11:
     // the display connection), for hosts that watch it; -1 if none.
     virtual int eventDescriptor() const { return -1; }
+
+    // The system clipboard as plain text: X11 the CLIPBOARD selection (the
+    // window serves it from pumpEvents while it lives, UTF8_STRING and
+    // STRING), Win32 the clipboard's Unicode text, offscreen one text shared
+    // by the process. False when the system refused it.
+    virtual bool setClipboardText(const std::string& text) = 0;
+    // Never waits: X11 asks the selection's owner and answers Later.
+    virtual ClipboardAnswer readClipboardText(std::string& text) = 0;
 };
 
 // Creates the window for `parent` (the host's window handle as given to

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "guikit/platform/platform_window.h"
+#include "guikit/platform/win32_clipboard.h"
 #include "guikit/platform/win32_dpi.h"
 
 namespace tessarel::gui {
@@ -169,6 +170,8 @@ public:
     }
 
     uintptr_t nativeHandle() const override { return reinterpret_cast<uintptr_t>(hwnd); }
+    bool setClipboardText(const std::string& text) override { return setWin32ClipboardText(hwnd, text); }
+    ClipboardAnswer readClipboardText(std::string& text) override { return readWin32ClipboardText(hwnd, text); }
 
     // The first message (WM_NCCREATE) arrives before CreateWindowExW returns.
     void attach(HWND window) { hwnd = window; }
@@ -228,7 +231,10 @@ private:
         if (code.virt == 0) {
             BYTE keyboard[256] = {};
             wchar_t text[4] = {};
-            if (GetKeyboardState(keyboard) &&
+            // The character the key makes without Ctrl (see the X11 window).
+            const bool haveState = GetKeyboardState(keyboard) != 0;
+            keyboard[VK_CONTROL] = keyboard[VK_LCONTROL] = keyboard[VK_RCONTROL] = 0;
+            if (haveState &&
                 ToUnicode(static_cast<UINT>(wParam), static_cast<UINT>((lParam >> 16) & 0xFF), keyboard, text, 4,
                           0) == 1 &&
                 text[0] >= 32 && text[0] < 127)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "guikit/platform/platform_window.h"
+#include "guikit/platform/x11_clipboard.h"
 
 namespace tessarel::gui {
 namespace {
@@ -195,7 +196,7 @@ public:
     X11Window(Display* d, std::unique_ptr<int> errorCount, Window p, Window w, GC g, Visual* v, int dp, XImage* i,
               bool direct, const PixelSurface& b, EventSink& s)
         : display(d), errors(std::move(errorCount)), parent(p), window(w), gc(g), visual(v), depth(dp), image(i),
-          directPixels(direct), buffer(b), sink(s)
+          directPixels(direct), buffer(b), sink(s), clipboard(d, w)
     {
     }
 
@@ -304,7 +305,11 @@ public:
                 CKeyEvent key{};
                 char text[8] = {};
                 KeySym sym = 0;
-                const int length = XLookupString(&event.xkey, text, sizeof(text), &sym, nullptr);
+                // The character the key makes without Ctrl, so that Ctrl+Z
+                // arrives as 'z' with the Ctrl flag rather than as a control code.
+                XKeyEvent plain = event.xkey;
+                plain.state &= ~static_cast<unsigned int>(ControlMask);
+                const int length = XLookupString(&plain, text, sizeof(text), &sym, nullptr);
                 key.virt = virtualKey(sym);
                 if (key.virt == 0 && length == 1 && static_cast<unsigned char>(text[0]) >= 32)
                     key.character = static_cast<unsigned char>(text[0]);
@@ -331,9 +336,11 @@ public:
                 break;
             }
             default:
+                clipboard.handle(event, sink);
                 break;
             }
         }
+        clipboard.checkTimeout(sink);
         if (!exposed.isEmpty()) {
             present(exposed);
             flush();
@@ -342,6 +349,11 @@ public:
 
     uintptr_t nativeHandle() const override { return static_cast<uintptr_t>(window); }
     int eventDescriptor() const override { return ConnectionNumber(display); }
+    bool setClipboardText(const std::string& text) override { return !windowGone && clipboard.own(text); }
+    ClipboardAnswer readClipboardText(std::string& text) override
+    {
+        return windowGone ? ClipboardAnswer::Empty : clipboard.read(text);
+    }
 
 private:
     // For visuals whose pixel layout differs from the back buffer's.
@@ -384,6 +396,7 @@ private:
     bool directPixels;
     const PixelSurface& buffer;
     EventSink& sink;
+    X11Clipboard clipboard;
 };
 
 } // namespace

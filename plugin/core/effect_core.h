@@ -69,6 +69,8 @@ public:
     // --- Programs
     int32_t getProgram() const noexcept;
     void setProgram(int32_t program) noexcept; // out of range: ignored
+    // How often a program was selected or a state loaded; any thread.
+    uint32_t programLoads() const noexcept { return store.programLoads(); }
     void setProgramName(const char* name) noexcept;
     void getProgramName(char* name) const noexcept;                    // 25 bytes
     bool getProgramNameIndexed(int32_t index, char* name) const noexcept; // 25 bytes

@@ -19,6 +19,8 @@ public:
     void setLearnTarget(int32_t index) override { core.setLearnTarget(index); }
     void setLearnMode(bool on) override { core.setLearnMode(on); }
     void getProgramName(char* name) override { core.getProgramName(name); }
+    engine::PlayingStep playingStep() override { return core.gateEngine().playingStep(); }
+    uint32_t programLoads() override { return core.programLoads(); }
 
 private:
     EffectCore& core;

@@ -105,7 +105,15 @@ void EditorUi::receiveMessage(const LV2_Atom& atom)
         if (numberValue(objectProperty(atom, urids.index), urids, index) && index >= 0.0 && index < static_cast<double>(kNumParams) &&
             numberValue(objectProperty(atom, urids.value), urids, value))
             followPort(static_cast<int32_t>(index), static_cast<float>(value));
+    } else if (type == urids.playingStep) {
+        double word = 0.0;
+        if (numberValue(objectProperty(atom, urids.value), urids, word) && word >= 0.0 && word < 256.0) {
+            const engine::PlayingStep step{static_cast<uint32_t>(word)};
+            if (step.played())
+                lastStep = engine::PlayingStep::make(step.step(), step.linked(), step.bypass(), ++stepMessages);
+        }
     } else if (type == urids.programName) {
+        ++programMessages; // a program change or a loaded state: a new undo history
         const LV2_Atom* name = objectProperty(atom, urids.name);
         if (name != nullptr && name->type == urids.atomString) {
             const char* text = reinterpret_cast<const char*>(name + 1);

@@ -56,6 +56,9 @@ public:
     void setLearnTarget(int32_t index) override;
     void setLearnMode(bool on) override;
     void getProgramName(char* name) override;
+    // From the DSP's messages: each one counts as a processed block.
+    engine::PlayingStep playingStep() override { return lastStep; }
+    uint32_t programLoads() override { return programMessages; }
 
 private:
     // A scale change while open: the host is asked for the new size first.
@@ -84,6 +87,9 @@ private:
     };
     OwnWrites ownWrites[kNumParams] = {};
     char programName[kNameSize] = {};
+    engine::PlayingStep lastStep;
+    uint32_t stepMessages = 0;
+    uint32_t programMessages = 0;
     std::unique_ptr<TessarelEditor> editor;
 };
 

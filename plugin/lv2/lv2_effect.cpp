@@ -86,7 +86,7 @@ void Lv2Effect::run(uint32_t frames)
     applyControlPorts();
     handleMidiInput();
     processTimeline(engine::HeldFloatingPointMode(floatingPointMode), frames);
-    writeNotifications();
+    writeNotifications(frames);
 }
 
 bool Lv2Effect::controlsChanged()
@@ -266,7 +266,7 @@ void Lv2Effect::notePortChange(int32_t index, float portValue)
     }
 }
 
-void Lv2Effect::writeNotifications()
+void Lv2Effect::writeNotifications(uint32_t frames)
 {
     if (notifyOut == nullptr) {
         std::fill(std::begin(learnedPending), std::end(learnedPending), false);
@@ -277,12 +277,18 @@ void Lv2Effect::writeNotifications()
     }
     // The host set the port's size to the space it offers.
     const uint32_t capacity = notifyOut->atom.size;
-    if (learnedCount == 0 && portChangeCount == 0 && !programNameWanted.load(std::memory_order_relaxed)) {
+    if (capacity < sizeof(LV2_Atom_Sequence))
+        return; // no room even for an empty sequence: the host's buffer is unusable
+    // The step without the block count: a change of step, or a tenth of a
+    // second of audio, sends it again.
+    const uint32_t step = core.gateEngine().playingStep().word & 0xFFu;
+    framesSinceStepSent += static_cast<double>(frames);
+    const bool stepDue = step != 0 && (step != stepSent || framesSinceStepSent >= 0.1 * sampleRate);
+    if (!stepDue && learnedCount == 0 && portChangeCount == 0 &&
+        !programNameWanted.load(std::memory_order_relaxed)) {
         // Nothing to tell (most blocks): the empty sequence the forge writes.
-        if (capacity >= sizeof(LV2_Atom_Sequence)) {
-            notifyOut->atom = {sizeof(LV2_Atom_Sequence_Body), urids.atomSequence};
-            notifyOut->body = {0, 0};
-        }
+        notifyOut->atom = {sizeof(LV2_Atom_Sequence_Body), urids.atomSequence};
+        notifyOut->body = {0, 0};
         return;
     }
     lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(notifyOut), capacity);
@@ -337,6 +343,16 @@ void Lv2Effect::writeNotifications()
         });
         if (written)
             programNameWanted.store(false, std::memory_order_relaxed);
+    }
+    if (stepDue) {
+        const bool written = message(urids.playingStep, [&] {
+            return lv2_atom_forge_key(&forge, urids.value) != 0 &&
+                   lv2_atom_forge_int(&forge, static_cast<int32_t>(step)) != 0;
+        });
+        if (written) {
+            stepSent = step;
+            framesSinceStepSent = 0.0;
+        }
     }
     lv2_atom_forge_pop(&forge, &sequence);
 }

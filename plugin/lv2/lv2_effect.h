@@ -57,7 +57,7 @@ private:
     void finishPendingLearnOff();
     void processTimeline(const engine::HeldFloatingPointMode& mode, uint32_t frames);
     void processPiece(const engine::HeldFloatingPointMode& mode, uint32_t start, uint32_t frames);
-    void writeNotifications();
+    void writeNotifications(uint32_t frames);
     void notePortChange(int32_t index, float portValue);
 
     const Urids urids;
@@ -93,6 +93,9 @@ private:
     float portChangeValue[kNumParams] = {}; // control ports changed since last told
     bool portChangePending[kNumParams] = {};
     int32_t portChangeCount = 0;
+    // The playing step last sent, and the frames run since.
+    uint32_t stepSent = 0;
+    double framesSinceStepSent = 0.0;
 
     // No worker: learn mode off is waiting for a call outside the audio thread.
     std::atomic<bool> learnOffPending{false};

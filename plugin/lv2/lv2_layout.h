@@ -24,6 +24,11 @@ constexpr const char* kUiOpenedUri = "urn:velmora-audio:tessarel#UiOpened";
 constexpr const char* kProgramNameUri = "urn:velmora-audio:tessarel#ProgramName";   // name: String
 constexpr const char* kLearnedChangeUri = "urn:velmora-audio:tessarel#LearnedChange"; // index, value: Float
 constexpr const char* kPortChangeUri = "urn:velmora-audio:tessarel#PortChange"; // index, value: Float (the port's)
+// The step played last (the engine's playing-step word, its block count
+// left out): value: Int. Sent when it changes, and at least every 0.1 s
+// of audio while the host runs the plug-in, so the UI knows processing
+// goes on.
+constexpr const char* kPlayingStepUri = "urn:velmora-audio:tessarel#PlayingStep";
 // Keys.
 constexpr const char* kIndexUri = "urn:velmora-audio:tessarel#index";
 constexpr const char* kValueUri = "urn:velmora-audio:tessarel#value";

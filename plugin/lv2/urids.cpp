@@ -41,6 +41,7 @@ Urids::Urids(const LV2_URID_Map& map)
     programName = id(kProgramNameUri);
     learnedChange = id(kLearnedChangeUri);
     portChange = id(kPortChangeUri);
+    playingStep = id(kPlayingStepUri);
     index = id(kIndexUri);
     value = id(kValueUri);
     name = id(kNameUri);

@@ -264,3 +264,63 @@ TEST(Pictures, RateRingEndsOnEachDetent)
 }
 
 } // namespace
+
+namespace {
+
+// The playing-step mark lies over a gate cell: a ring at the cell's edge,
+// dark outside and bright inside, and the cell itself shows through.
+TEST(Pictures, PlayingStepMarkIsARingTheCellShowsThrough)
+{
+    for (const Scale scale : kScales) {
+        SCOPED_TRACE(::testing::Message() << "scale " << scale.factor());
+        int files = 0;
+        const Image mark = loadPicture(kPicturePlayingStep, scale, &files);
+        ASSERT_EQ(mark.width, scale.px(18));
+        ASSERT_EQ(mark.height, scale.px(18));
+        EXPECT_EQ(files, 1);
+        const int mid = mark.width / 2;
+        EXPECT_EQ(mark.at(mid, mid).a, 0) << "the centre is clear";
+        EXPECT_EQ(mark.at(mid, scale.px(5)).a, 0);
+        // Along the middle column from the top: a dark rim, then a bright ring.
+        int darkest = 255 * 3, brightest = 0;
+        for (int y = 0; y < scale.px(3); ++y) {
+            const Rgba& p = mark.at(mid, y);
+            if (p.a < 160)
+                continue;
+            darkest = std::min(darkest, p.r + p.g + p.b);
+            brightest = std::max(brightest, p.r + p.g + p.b);
+        }
+        EXPECT_LT(darkest, 60);
+        EXPECT_GT(brightest, 600);
+    }
+}
+
+// The menu's letters: 16 cells of 6 x 11 to a row, seven rows per state
+// (normal, highlighted, disabled) on a clear ground; each state draws its
+// letters in its own ink.
+TEST(Pictures, MenuFontHasThreeInksOnAClearGround)
+{
+    for (const Scale scale : kScales) {
+        SCOPED_TRACE(::testing::Message() << "scale " << scale.factor());
+        int files = 0;
+        const Image font = loadPicture(kPictureMenuFont, scale, &files);
+        ASSERT_EQ(font.width, scale.px(96));
+        ASSERT_EQ(font.height, scale.px(231));
+        EXPECT_EQ(files, 1);
+        EXPECT_EQ(font.at(0, 0).a, 0) << "the space's cell is clear";
+        // The brightest pixel of the 'M' cell (code 77) in each state.
+        const int k = 77 - 32;
+        int ink[3] = {};
+        for (int state = 0; state < 3; ++state)
+            for (int y = scale.px((state * 7 + k / 16) * 11); y < scale.px((state * 7 + k / 16) * 11 + 11); ++y)
+                for (int x = scale.px((k % 16) * 6); x < scale.px((k % 16) * 6 + 6); ++x)
+                    if (font.at(x, y).a == 255)
+                        ink[state] = std::max(ink[state], font.at(x, y).r + font.at(x, y).g + font.at(x, y).b);
+        EXPECT_GT(ink[0], 500) << "light letters";
+        EXPECT_LT(ink[1], 100) << "dark letters on the amber bar";
+        EXPECT_GT(ink[2], 200);
+        EXPECT_LT(ink[2], ink[0]) << "disabled letters are dimmer";
+    }
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -149,6 +150,33 @@ protected:
         idleFor(40);
     }
 
+    // A key pressed and released, with Ctrl held when `control`.
+    void key(KeySym sym, bool control = false)
+    {
+        const KeyCode ctrl = XKeysymToKeycode(x, XK_Control_L);
+        const KeyCode code = XKeysymToKeycode(x, sym);
+        if (control)
+            XTestFakeKeyEvent(x, ctrl, True, CurrentTime);
+        XTestFakeKeyEvent(x, code, True, CurrentTime);
+        XTestFakeKeyEvent(x, code, False, CurrentTime);
+        if (control)
+            XTestFakeKeyEvent(x, ctrl, False, CurrentTime);
+        XSync(x, False);
+        idleFor(40);
+    }
+    static uint32_t gatesOf(TestHost& plugin)
+    {
+        uint32_t bits = 0;
+        for (int i = 0; i < 32; ++i)
+            bits |= plugin.getParameter(7 + i) > 0.5f ? 1u << i : 0u;
+        return bits;
+    }
+    static void setGates(TestHost& plugin, uint32_t bits)
+    {
+        for (int i = 0; i < 32; ++i)
+            plugin.setParameter(7 + i, (bits >> i) & 1u ? 1.0f : 0.0f);
+    }
+
     Display* x = nullptr;
     std::vector<std::unique_ptr<Instance>> instances;
 };
@@ -215,6 +243,72 @@ TEST_F(X11Editor, ClickAGateAndDragTheMixKnobWithRealEvents)
     button(4, false);
     ASSERT_TRUE(idleUntil([&] { return a.plugin->getParameter(2) > 0.55f; }));
     EXPECT_NEAR(a.plugin->getParameter(2), 0.6f, 1e-5);
+}
+
+TEST_F(X11Editor, RightClickOpensThePatternMenuAndRealKeysRunAndUndo)
+{
+    Instance& a = instance(0);
+    a.plugin->setParameter(5, 1.0f); // LINK
+    setGates(*a.plugin, 0x00000003u);
+    for (int tie = 39; tie <= 70; ++tie)
+        a.plugin->setParameter(tie, 0.0f);
+    ASSERT_TRUE(a.open());
+    ASSERT_TRUE(idleUntil([&] { return a.viewable(); }));
+    moveTo(216 + 3 * 18 + 9, 27);
+    idleFor(60);
+    const auto before = a.allPixels();
+    a.plugin->clearCalls();
+    button(3, true);
+    button(3, false);
+    ASSERT_TRUE(idleUntil([&] { return a.allPixels() != before; })) << "the menu shows";
+    EXPECT_EQ(gatesOf(*a.plugin), 0x00000003u) << "a right press flips nothing";
+    EXPECT_TRUE(a.plugin->callsOf(audioMasterAutomate).empty());
+    key(XK_Down);
+    key(XK_Up);
+    key(XK_Return); // the first item: Rotate left
+    ASSERT_TRUE(idleUntil([&] { return gatesOf(*a.plugin) == 0x80000001u; }));
+    EXPECT_EQ(a.plugin->callsOf(audioMasterBeginEdit).size(), 2u) << "gates 1 and 32, each an edit";
+    EXPECT_EQ(a.plugin->callsOf(audioMasterEndEdit).size(), 2u);
+    key(XK_z, true);
+    ASSERT_TRUE(idleUntil([&] { return gatesOf(*a.plugin) == 0x00000003u; }));
+    key(XK_Right, true);
+    ASSERT_TRUE(idleUntil([&] { return gatesOf(*a.plugin) == 0x00000006u; }));
+    // Escape closes a menu, and the window is as it was.
+    key(XK_z, true);
+    ASSERT_TRUE(idleUntil([&] { return gatesOf(*a.plugin) == 0x00000003u; }));
+    button(3, true);
+    button(3, false);
+    ASSERT_TRUE(idleUntil([&] { return a.allPixels() != before; }));
+    key(XK_Escape);
+    ASSERT_TRUE(idleUntil([&] { return a.allPixels() == before; }));
+}
+
+TEST_F(X11Editor, CopyInOneInstanceAndPasteInAnotherThroughTheClipboard)
+{
+    Instance& a = instance(0);
+    Instance& b = instance(200);
+    setGates(*a.plugin, 0x11111111u);
+    setGates(*b.plugin, 0xFFFF0000u);
+    ASSERT_TRUE(a.open());
+    ASSERT_TRUE(b.open());
+    ASSERT_TRUE(idleUntil([&] { return a.viewable() && b.viewable(); }));
+    moveTo(300, 27);
+    key(XK_c, true);
+    moveTo(300, 200 + 27);
+    key(XK_v, true);
+    ASSERT_TRUE(idleUntil([&] { return gatesOf(*b.plugin) == 0x11111111u; }));
+    EXPECT_EQ(gatesOf(*a.plugin), 0x11111111u);
+    // Another client's clipboard text that is no pattern changes nothing.
+    Window other = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
+    const Atom clipboard = XInternAtom(x, "CLIPBOARD", False);
+    XSetSelectionOwner(x, clipboard, other, CurrentTime);
+    XSync(x, False);
+    key(XK_v, true);
+    // Nobody answers for this test's window: after a second the paste gives up.
+    idleFor(1300);
+    EXPECT_EQ(gatesOf(*b.plugin), 0x11111111u);
+    XDestroyWindow(x, other);
+    XSync(x, False);
 }
 
 TEST_F(X11Editor, StatusLineShowsTheControlUnderThePointer)

@@ -210,3 +210,37 @@ TEST(EngineRace, ProcessingWhileTwoThreadsChangeSettings)
     automation.join();
     EXPECT_TRUE(finite);
 }
+
+// The editor reads the playing step at its idle while the audio thread
+// publishes it: every word it sees is one the engine wrote whole.
+TEST(EngineRace, PlayingStepReadWhileBlocksArePublished)
+{
+    GateEngine engine;
+    engine.resume(48000.0);
+    engine.setRate(6);
+    std::atomic<bool> stop{false};
+    bool whole = true;
+    uint32_t lastBlocks = 0;
+    std::thread editor([&] {
+        while (!stop.load(std::memory_order_relaxed)) {
+            const PlayingStep step = engine.playingStep();
+            if (!step.played())
+                continue;
+            // One block count after another, never back; a step in range.
+            whole = whole && step.blocks() >= lastBlocks && step.step() < (step.linked() ? 32 : 16);
+            lastBlocks = step.blocks();
+        }
+    });
+    std::vector<float> left(64, 0.5f), right(64, 0.5f);
+    HostTime time{true, 140.0, 0.0};
+    for (int block = 0; block < 20000; ++block) {
+        float* f[2] = {left.data(), right.data()};
+        engine.setLinked((block / 100) % 2 == 0);
+        engine.process<float>(time, 48000.0, f, f, 64);
+        time.ppqPos += 64 * (140.0 / 60.0) / 48000.0;
+    }
+    stop.store(true);
+    editor.join();
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(engine.playingStep().blocks(), 20000u);
+}

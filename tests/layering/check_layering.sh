@@ -23,7 +23,7 @@ declare -A allowed=(
   [resources]="resources/"
   [guikit]="guikit/ plugin/vst/ resources/"
   [controls]="controls/ guikit/"
-  [editor]="editor/ controls/ guikit/ params/ resources/picture_ids.h"
+  [editor]="editor/ controls/ guikit/ params/ resources/picture_ids.h engine/playing_step.h"
 )
 
 # The generated version header includes nothing: any folder may use it.

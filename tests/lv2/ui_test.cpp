@@ -23,6 +23,7 @@
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
+#include "engine/playing_step.h"
 #include "plugin/lv2/lv2_layout.h"
 #include "tests/lv2/lv2_test_host.h"
 #include "tests/lv2/test_support.h"
@@ -398,6 +399,42 @@ TEST_F(Lv2Ui, FollowsPortChangesTheDspSawButNotItsOwnWritesComingBack)
     told.portEvent(portOfParameter(kParamMix), 0.35f);
     EXPECT_TRUE(sameAsTold()) << "a host change after the UI's own";
     EXPECT_EQ(ui.writes.size(), 2u);
+}
+
+TEST_F(Lv2Ui, PlayingStepMessagesMarkTheStepUntilTheyStop)
+{
+    XTestFakeMotionEvent(x, -1, 1000, 900, CurrentTime);
+    XSync(x, False);
+    HostedUi ui(x, 0);
+    ASSERT_TRUE(ui.open());
+    std::vector<uint32_t> still;
+    ASSERT_TRUE(idleUntil([&] { ui.idle(); }, [&] {
+        still = pixelsOf(x, ui.window);
+        return !still.empty() && still[27 * kWidth + 216 + 9] != 0;
+    }));
+    // Step 6 of the linked pattern (cell 5 of the upper gate row), as the
+    // DSP sends it while the host runs the plug-in.
+    const int32_t step = static_cast<int32_t>(engine::PlayingStep::make(5, true, false, 0).word);
+    std::vector<uint32_t> marked;
+    ASSERT_TRUE(idleUntil(
+        [&] {
+            ui.message(objectAtom(kPlayingStepUri, {{kValueUri, step}}));
+            ui.idle();
+        },
+        [&] {
+            marked = pixelsOf(x, ui.window);
+            return marked != still;
+        }));
+    // Only that cell changed.
+    for (int y = 0; y < kHeight; ++y)
+        for (int i = 0; i < kWidth; ++i) {
+            const bool inCell = y >= 18 && y < 36 && i >= 216 + 5 * 18 && i < 216 + 6 * 18;
+            if (!inCell) {
+                ASSERT_EQ(marked[y * kWidth + i], still[y * kWidth + i]) << i << "," << y;
+            }
+        }
+    // No more messages: gone a quarter second later, the picture as before.
+    EXPECT_TRUE(idleUntil([&] { ui.idle(); }, [&] { return pixelsOf(x, ui.window) == still; }));
 }
 
 TEST_F(Lv2Ui, ShowsTheSamePixelsAsTheVst2Editor)

@@ -124,6 +124,24 @@ public:
         SendInput(2, input, sizeof input[0]);
         serve(50);
     }
+    // A key with a modifier held (VK_CONTROL, VK_SHIFT), as a user types it.
+    void chord(WORD modifier, WORD virtualKey)
+    {
+        INPUT input[4] = {};
+        for (INPUT& i : input)
+            i.type = INPUT_KEYBOARD;
+        input[0].ki.wVk = input[3].ki.wVk = modifier;
+        input[1].ki.wVk = input[2].ki.wVk = virtualKey;
+        input[2].ki.dwFlags = input[3].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(4, input, sizeof input[0]);
+        serve(80);
+    }
+    void rightClick(int x, int y)
+    {
+        moveTo(x, y);
+        button(MOUSEEVENTF_RIGHTDOWN);
+        button(MOUSEEVENTF_RIGHTUP);
+    }
     void click(int x, int y)
     {
         moveTo(x, y);
@@ -313,6 +331,73 @@ int runScaled(const std::string& plugin, int scale, const std::string& shotReady
     return 0;
 }
 
+uint32_t gatesOf(TestHost& host)
+{
+    uint32_t bits = 0;
+    for (int i = 0; i < 32; ++i)
+        bits |= host.getParameter(7 + i) > 0.5f ? 1u << i : 0u;
+    return bits;
+}
+
+void setPattern(TestHost& host, uint32_t gates)
+{
+    host.setParameter(5, 1.0f); // LINK
+    for (int i = 0; i < 32; ++i) {
+        host.setParameter(7 + i, (gates >> i) & 1u ? 1.0f : 0.0f);
+        host.setParameter(39 + i, 0.0f);
+    }
+}
+
+// The pattern menu on a right click, run by the keyboard; undo, rotation and
+// copy and paste through the Win32 clipboard by Ctrl keys.
+void checkPatternMenuAndKeys(EditorSession& session, TestHost& host)
+{
+    setPattern(host, 0x00000003u);
+    session.moveTo(cellCentre(3), kGateRowY);
+    session.serve(100);
+    const std::vector<uint32_t> before = session.capture(0, 0, 720, 90);
+    host.clearCalls();
+    session.rightClick(cellCentre(3), kGateRowY);
+    check(session.capture(0, 0, 720, 90) != before, "a right click on a gate row shows the pattern menu");
+    check(gatesOf(host) == 0x00000003u && host.callsOf(audioMasterAutomate).empty(),
+          "the right click flips no step", gatesOf(host), 0x3);
+    session.key(VK_ESCAPE);
+    session.serve(100);
+    check(session.capture(0, 0, 720, 90) == before, "Escape closes it and the window is as before");
+
+    session.rightClick(cellCentre(3), kGateRowY);
+    session.key(VK_DOWN);
+    session.key(VK_UP);
+    session.key(VK_RETURN); // the first item: Rotate left
+    check(gatesOf(host) == 0x80000001u, "Return runs Rotate left", gatesOf(host), 0x80000001u);
+    check(session.gestureFor(8) && session.gestureFor(38), "each changed gate (2 and 32) reaches the host as an edit");
+
+    session.chord(VK_CONTROL, 'Z');
+    check(gatesOf(host) == 0x00000003u, "Ctrl+Z undoes it", gatesOf(host), 0x3);
+    session.chord(VK_CONTROL, 'Y');
+    check(gatesOf(host) == 0x80000001u, "Ctrl+Y redoes it", gatesOf(host), 0x80000001u);
+    session.chord(VK_CONTROL, VK_RIGHT);
+    check(gatesOf(host) == 0x00000003u, "Ctrl+Right rotates the pattern right", gatesOf(host), 0x3);
+
+    session.chord(VK_CONTROL, 'C');
+    setPattern(host, 0xF0F0F0F0u);
+    session.serve(50);
+    session.chord(VK_CONTROL, 'V');
+    check(gatesOf(host) == 0x00000003u, "Ctrl+V pastes the copied pattern from the clipboard", gatesOf(host), 0x3);
+    std::string text;
+    if (OpenClipboard(nullptr)) {
+        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+            if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+                for (const wchar_t* c = chars; *c != L'\0'; ++c)
+                    text.push_back(static_cast<char>(*c));
+                GlobalUnlock(data);
+            }
+        }
+        CloseClipboard();
+    }
+    check(text.rfind("Tessarel pattern\ngates xx......", 0) == 0, "the clipboard holds the pattern as text");
+}
+
 int run(const std::string& plugin, const std::string& shotReady, const std::string& shotTaken)
 {
     TestHost host(plugin);
@@ -456,6 +541,8 @@ int run(const std::string& plugin, const std::string& shotReady, const std::stri
     check(session.editorWindow() != nullptr, "with a new child window");
     session.click(cellCentre(5), kGateRowY);
     check(host.getParameter(12) == 0.0f, "its gate cell 5 was on and a click turns it off", host.getParameter(12), 0);
+
+    checkPatternMenuAndKeys(session, host);
     host.dispatch(effEditClose);
     session.serve(50);
     DestroyWindow(session.parent);

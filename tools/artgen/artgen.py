@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Draws the editor's 17 pictures at each scale the editor supports into
+"""Draws the editor's 19 pictures at each scale the editor supports into
 resources/png/ and, for review, a contact sheet of all of them and a mock-up
 of the assembled window.
 
@@ -50,6 +50,8 @@ def build(scale=1):
     out[142] = P.shape_preview(scale)
     out[143] = P.about(scale)
     out[145] = P.status_font(scale)
+    out[146] = P.playing_mark(scale)
+    out[147] = P.menu_font(scale)
     for pid, surf in out.items():
         w, h, _, _ = L.PICTURES[pid]
         assert (surf.get_width(), surf.get_height()) == (d.px(w, scale), d.px(h, scale)), pid

@@ -15,8 +15,10 @@ INK_DIM = (0.50, 0.51, 0.53)
 RED = (0.86, 0.13, 0.10)
 
 FONT = "DejaVu Sans Condensed"
+MONO_FONT = "DejaVu Sans Mono"
 FONT_FILES = ("/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf",
-              "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
+              "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+              "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf")
 
 
 def check_fonts():

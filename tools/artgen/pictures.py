@@ -510,6 +510,31 @@ def gate_cell(scale=1):
     return s
 
 
+def playing_mark(scale=1):
+    """The light on the playing step, laid over a gate cell whether it is on
+    or off: a dark rim that stands out on the lit amber pad, a cool bright
+    ring inside it that stands out on the dark one, and a faint glow."""
+    s = d.surface(CELL, CELL, scale)
+    c = d.context(s, scale)
+    d.rounded_rect(c, 0.75, 0.75, CELL - 0.75, CELL - 0.75, 3.0)
+    c.set_source_rgba(0.0, 0.0, 0.0, 0.72)
+    c.set_line_width(1.5)
+    c.stroke()
+    d.rounded_rect(c, 1.75, 1.75, CELL - 1.75, CELL - 1.75, 2.4)
+    c.set_source_rgba(*PLAYING_RING, 1.0)
+    c.set_line_width(1.2)
+    c.stroke()
+    d.rounded_rect(c, 2.75, 2.75, CELL - 2.75, CELL - 2.75, 1.8)
+    c.set_source_rgba(*PLAYING_RING, 0.28)
+    c.set_line_width(1.0)
+    c.stroke()
+    return s
+
+
+# The playing-step ring: a cool white that neither amber state has.
+PLAYING_RING = (0.80, 0.93, 1.0)
+
+
 def tie_cells(scale=1):
     s = d.surface(16 * CELL, 2 * CELL, scale)
     c = d.context(s, scale)
@@ -767,4 +792,36 @@ def status_font(scale=1):
                     x0, x1 = d.px(ox + x, scale), d.px(ox + x + 1, scale)
                     c.rectangle(x0, y0, x1 - x0, y1 - y0)
         c.fill()
+    return s
+
+
+# The popup menu's letters: ASCII 32 to 126 and four signs (127 right arrow,
+# 128 double arrow, 129 check mark, 130 submenu arrow), 16 to a row, each in
+# a MENU_CELL cell, once per state: normal, highlighted (dark on the amber
+# bar) and disabled. Clear ground: the menu paints its own.
+MENU_CELL = (6, 11)
+MENU_FIRST, MENU_LAST = 32, 143
+MENU_ROWS = (MENU_LAST - MENU_FIRST + 1) // 16
+MENU_INKS = (d.INK, (0.07, 0.06, 0.02), (0.40, 0.41, 0.42))
+MENU_SIGNS = {127: "\u2192", 128: "\u2194", 129: "\u2713", 130: "\u25b8"}
+
+
+def menu_font(scale=1):
+    cw, ch = MENU_CELL
+    s = d.surface(16 * cw, len(MENU_INKS) * MENU_ROWS * ch, scale)
+    c = d.context(s, scale)
+    for state, ink in enumerate(MENU_INKS):
+        for code in range(MENU_FIRST, MENU_LAST + 1):
+            glyph = MENU_SIGNS.get(code, chr(code) if code < 127 else "")
+            if not glyph.strip():
+                continue
+            k = code - MENU_FIRST
+            x0 = (k % 16) * cw
+            y0 = (state * MENU_ROWS + k // 16) * ch
+            c.save()
+            c.rectangle(x0, y0, cw, ch)
+            c.clip()
+            family = d.MONO_FONT if code < 127 else "DejaVu Sans"
+            d.text(c, glyph, x0 + cw / 2.0, y0 + 8.5, ink, 9, bold=code < 127, family=family)
+            c.restore()
     return s

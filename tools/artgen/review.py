@@ -12,7 +12,7 @@ WINDOW_STATES = {
     "default": dict(mix=1.0, rate=0.5, swing=0.5, link=1, tied=0, shape=0.0, adjust=0.5,
                     gates=0xFFFFFFFF, ties=0, learn=0, text="TESSAREL 4.0"),
     "pattern": dict(mix=0.72, rate=7 / 12, swing=0.68, link=0, tied=1, shape=1.0, adjust=0.375,
-                    gates=0xB5ADEF5B, ties=0x24011220, learn=1, text="SWING:+12.7%"),
+                    gates=0xB5ADEF5B, ties=0x24011220, learn=1, text="SWING:+12.7%", playing=(5, 21)),
     "ramp": dict(mix=0.3, rate=1 / 12, swing=0.2, link=1, tied=0, shape=0.5, adjust=0.25,
                  gates=0x77773333, ties=0x00110011, learn=0, text="SHAPE:RAMP"),
 }
@@ -59,6 +59,9 @@ def window(p, st):
         for i in range(16):
             on = (st["ties"] >> (16 * row + i)) & 1
             _paste(c, p[137], 18 * i, 18 * on, r[0] + 18 * i, r[1], 18, 18)
+    for step in st.get("playing", ()):
+        r = L.GATE_ROWS[step // 16]
+        _paste(c, p[146], 0, 0, r[0] + 18 * (step % 16), r[1], 18, 18)
     _paste(c, p[138], 0, 18 * st["learn"], L.LEARN[0], L.LEARN[1], 36, 18)
     _paste(c, p[139], 0, 36 * st["tied"], L.TIED_MODE[0], L.TIED_MODE[1], 18, 36)
     pos = int(st["shape"] * 2 + 0.5)

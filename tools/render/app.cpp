@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 
+#include "editor/pattern_text.h"
 #include "tessarel/version.h"
 #include "tools/render/audio_file.h"
 #include "tools/render/demo_source.h"
@@ -17,6 +18,7 @@
 #include "tools/render/options.h"
 #include "tools/render/output_length.h"
 #include "tools/render/path_names.h"
+#include "tools/render/pattern_file.h"
 #include "tools/render/pending_file.h"
 #include "tools/render/plot.h"
 #include "tools/render/plugin_host.h"
@@ -202,6 +204,8 @@ int run(const std::vector<std::string>& args, const std::string& invokedAs)
         printPrograms(plugin, std::cout);
     if (o.listParams)
         printParameters(plugin, std::cout);
+    if (o.printPattern)
+        std::cout << editor::writePatternText(currentPattern(plugin));
     std::cout.flush();
     saveSettings(plugin, o);
     if (source)

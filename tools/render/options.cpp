@@ -122,7 +122,7 @@ std::string usageText()
 {
     return R"(Usage: tessarel-render IN OUT [options]      gate an audio file through the plug-in
        tessarel-render --demo OUT [options]    render the built-in demo chord
-       tessarel-render --info | --list-programs | --list-params [options]
+       tessarel-render --info | --list-programs | --list-params | --print-pattern [options]
 
 IN is a WAV, AIFF, FLAC or Ogg file (mono is fed to both channels). OUT is
 written in the format its extension names (.wav .aiff .flac .ogg), stereo, at
@@ -140,9 +140,12 @@ Sound
                        or a display text: Rate=1/8T Shape=RAMP Link=STEREO
   --preset FILE.fxp    load a program file into the current program
   --bank FILE.fxb      load a bank file
+  --pattern FILE       set the gates and ties from a pattern text (as the
+                       editor's Copy pattern makes it)
   --save-preset FILE   write the current program (.fxp) after the settings
   --save-bank FILE     write the whole bank (.fxb) after the settings
-  Settings apply in this order: --bank, --program, --preset, --param.
+  Settings apply in this order: --bank, --program, --preset, --pattern,
+  --param.
 Rendering
   --block N            block size in frames (default 512)
   --double             process in 64-bit floating point
@@ -158,6 +161,7 @@ Plug-in
   --info               identity, channels, unique ID, flags
   --list-programs      program numbers and names
   --list-params        index, name, value, display text and label
+  --print-pattern      the gates and ties as a pattern text
   --help, --version
 )";
 }
@@ -224,6 +228,8 @@ Options parseOptions(const std::vector<std::string>& args)
           }}},
         {"--bank", {true, [&](const std::string& v) { o.bank = v; }}},
         {"--preset", {true, [&](const std::string& v) { o.preset = v; }}},
+        {"--pattern", {true, [&](const std::string& v) { o.pattern = v; }}},
+        {"--print-pattern", {false, [&](const std::string&) { o.printPattern = true; }}},
         {"--save-bank", {true, [&](const std::string& v) { o.saveBank = v; }}},
         {"--save-preset", {true, [&](const std::string& v) { o.savePreset = v; }}},
         {"--info", {false, [&](const std::string&) { o.info = true; }}},
@@ -300,7 +306,7 @@ Options parseOptions(const std::vector<std::string>& args)
     } else if (positional.size() > 2) {
         throw UsageError("too many file names ('" + positional[2] + "' and after): give IN and OUT only");
     }
-    const bool inspects = o.info || o.listPrograms || o.listParams || !o.saveBank.empty() || !o.savePreset.empty();
+    const bool inspects = o.info || o.listPrograms || o.listParams || o.printPattern || !o.saveBank.empty() || !o.savePreset.empty();
     if (o.output.empty() && !inspects)
         throw UsageError(o.demo ? std::string("--demo needs OUT (e.g. tessarel-render --demo out.wav)")
                                 : std::string("nothing to do: give IN and OUT, or --demo OUT; ") + kHelpHint);

@@ -32,8 +32,9 @@ struct Options {
     std::string program; // index or exact name; empty: the plug-in's own
     std::vector<ParamSetting> params;
     std::string bank, preset, saveBank, savePreset;
+    std::string pattern; // a pattern text file to apply
 
-    bool info = false, listPrograms = false, listParams = false;
+    bool info = false, listPrograms = false, listParams = false, printPattern = false;
     std::string plot;
     bool quiet = false;
     bool help = false, version = false;

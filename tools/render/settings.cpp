@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "tools/render/fx_files.h"
+#include "tools/render/pattern_file.h"
 #include "tools/render/render_error.h"
 
 namespace tessarel::render {
@@ -266,6 +267,8 @@ void applySettings(PluginInstance& plugin, const Options& options)
         plugin.setProgram(resolveProgram(plugin, options.program));
     if (!options.preset.empty())
         loadProgramFile(plugin, options.preset);
+    if (!options.pattern.empty())
+        applyPattern(plugin, readPatternFile(options.pattern));
     for (const ParamSetting& setting : options.params) {
         // Resolved one at a time: names may change with earlier settings
         // (Tessarel's gate names follow Link).

@@ -22,7 +22,7 @@ float resolveValue(PluginInstance& plugin, int32_t index, const std::string& tex
 // Program index for a number or a factory name; throws UsageError.
 int32_t resolveProgram(PluginInstance& plugin, const std::string& text);
 
-// --bank, --program, --preset, then every --param in order.
+// --bank, --program, --preset, --pattern, then every --param in order.
 void applySettings(PluginInstance& plugin, const Options& options);
 
 // --save-bank and --save-preset.

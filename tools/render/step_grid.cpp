@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "tools/render/pattern_file.h"
 #include "tools/render/settings.h"
 
 namespace tessarel::render {
@@ -50,15 +51,8 @@ StepGrid readStepGrid(PluginInstance& plugin)
 
     grid.gates = 0;
     for (int32_t i = 0; i < plugin.numParams(); ++i) {
-        const std::string name = plugin.parameterName(i);
-        if (name.rfind("Gate ", 0) != 0)
-            continue;
-        int bit = -1;
-        if (name.size() > 6 && (name[5] == 'L' || name[5] == 'R'))
-            bit = std::atoi(name.c_str() + 6) - 1 + (name[5] == 'R' ? 16 : 0);
-        else
-            bit = std::atoi(name.c_str() + 5) - 1;
-        if (bit >= 0 && bit < 32 && plugin.parameter(i) > 0.5f)
+        const int bit = stepOfParameterName(plugin.parameterName(i), "Gate ");
+        if (bit >= 0 && plugin.parameter(i) > 0.5f)
             grid.gates |= 1u << bit;
     }
     return grid;
