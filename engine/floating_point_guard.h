@@ -16,6 +16,13 @@
 #define TESSAREL_HAS_MXCSR 1
 #else
 #define TESSAREL_HAS_MXCSR 0
+#endif
+#if defined(__aarch64__)
+#define TESSAREL_HAS_FPCR 1
+#else
+#define TESSAREL_HAS_FPCR 0
+#endif
+#if !TESSAREL_HAS_MXCSR && !TESSAREL_HAS_FPCR
 #include <cfenv>
 #endif
 
@@ -51,6 +58,38 @@ inline uint16_t statusWord()
     return sw;
 }
 } // namespace x87
+#endif
+
+#if TESSAREL_HAS_FPCR
+// aarch64's control and status registers. FZ flushes denormal inputs and
+// results to zero, as DAZ and FTZ together do on x86 (see docs/engine.md
+// for the one difference: which results count as tiny).
+namespace fpcr {
+constexpr uint64_t kTrapEnables = 0x9F00u;     // IOE, DZE, OFE, UFE, IXE (bits 8-12), IDE (bit 15)
+constexpr uint64_t kRounding = 0x00C00000u;    // RMode, 00: to nearest
+constexpr uint64_t kFlushToZero = 0x01000000u; // FZ
+// The bits the processing needs: FZ set, every trap off, to nearest.
+constexpr uint64_t kProcessing = kFlushToZero;
+constexpr uint64_t kChecked = kTrapEnables | kRounding | kFlushToZero;
+
+inline uint64_t read()
+{
+    uint64_t value;
+    __asm__ volatile("mrs %0, fpcr" : "=r"(value) : : "memory");
+    return value;
+}
+inline void write(uint64_t value) { __asm__ volatile("msr fpcr, %0" : : "r"(value) : "memory"); }
+} // namespace fpcr
+
+namespace fpsr {
+inline uint64_t read()
+{
+    uint64_t value;
+    __asm__ volatile("mrs %0, fpsr" : "=r"(value) : : "memory");
+    return value;
+}
+inline void write(uint64_t value) { __asm__ volatile("msr fpsr, %0" : : "r"(value) : "memory"); }
+} // namespace fpsr
 #endif
 
 class ScopedFloatingPointMode {
@@ -99,6 +138,30 @@ private:
     bool changeCsr_;
     bool saveX87_;
     X87Environment savedX87_;
+#elif TESSAREL_HAS_FPCR
+    // As with MXCSR: a caller already in the processing mode keeps its
+    // registers untouched; any other gets its control register and its
+    // flags back exactly.
+    ScopedFloatingPointMode() noexcept : savedFpcr_(fpcr::read())
+    {
+        changeFpcr_ = (savedFpcr_ & fpcr::kChecked) != fpcr::kProcessing;
+        if (changeFpcr_) {
+            savedFpsr_ = fpsr::read();
+            fpcr::write((savedFpcr_ & ~fpcr::kChecked) | fpcr::kProcessing);
+        }
+    }
+    ~ScopedFloatingPointMode()
+    {
+        if (changeFpcr_) {
+            fpcr::write(savedFpcr_);
+            fpsr::write(savedFpsr_);
+        }
+    }
+
+private:
+    uint64_t savedFpcr_;
+    uint64_t savedFpsr_ = 0;
+    bool changeFpcr_;
 #else
     // Elsewhere: every exception masked and the flags cleared for the call,
     // then the caller's environment again; the denormal modes stay the

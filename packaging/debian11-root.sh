@@ -2,9 +2,23 @@
 # Makes a Debian 11 (bullseye) root folder with mmdebstrap, from the Debian
 # mirror this machine's apt already uses, with the packages named. A root
 # made earlier with the same list is kept.
-# Usage: packaging/debian11-root.sh DIR [PACKAGE ...]
+# Usage: packaging/debian11-root.sh [--arch LIST] [--unpack-only] DIR [PACKAGE ...]
+#   --arch LIST     dpkg architectures, the first the root's own (default
+#                   amd64); a root with arm64 packages has no security
+#                   archive, whose mirror answers 404 for arm64
+#   --unpack-only   packages unpacked, never configured (mmdebstrap's
+#                   extract variant: a root of another processor needs no
+#                   emulation while it is made)
 # Needs root (mmdebstrap's root mode).
 set -euo pipefail
+architectures=amd64 variant=apt
+while [ $# -gt 0 ]; do
+  case $1 in
+    --arch) architectures=$2; shift 2 ;;
+    --unpack-only) variant=extract; shift ;;
+    *) break ;;
+  esac
+done
 dir=$1; shift
 packages=$(printf '%s\n' "$@" | sort -u | paste -sd, -)
 
@@ -37,7 +51,14 @@ security_uri=$(machine_mirrors | awk '$1 == "security" {print $2; exit}')
 main_uri=${main_uri:-http://deb.debian.org/debian}
 security_uri=${security_uri:-${main_uri%/debian}/debian-security}
 
+suites=("deb $main_uri bullseye main" "deb $main_uri bullseye-updates main")
+case ",$architectures," in
+  *,arm64,*) ;;
+  *) suites+=("deb $security_uri bullseye-security main") ;;
+esac
+
 stamp_text="bullseye $main_uri $security_uri $packages"
+[ "$architectures,$variant" = amd64,apt ] || stamp_text="bullseye $architectures $variant ${suites[*]} $packages"
 stamp=$dir/.tessarel-root
 if [ -e "$stamp" ] && [ "$(cat "$stamp")" = "$stamp_text" ]; then
   log "reusing $dir"
@@ -46,12 +67,9 @@ fi
 
 rm -rf "$dir"
 mkdir -p "$(dirname "$dir")"
-log "making a Debian 11 root in $dir from $main_uri (with ${packages:-no extra packages})"
-mmdebstrap --mode=root --variant=apt --quiet \
+log "making a Debian 11 $architectures root in $dir from $main_uri (with ${packages:-no extra packages})"
+mmdebstrap --mode=root --variant="$variant" --architectures="$architectures" --quiet \
   --aptopt='Acquire::Retries "3"' \
   ${packages:+--include="$packages"} \
-  bullseye "$dir" \
-  "deb $main_uri bullseye main" \
-  "deb $main_uri bullseye-updates main" \
-  "deb $security_uri bullseye-security main" >&2
+  bullseye "$dir" "${suites[@]}" >&2
 echo "$stamp_text" >"$stamp"

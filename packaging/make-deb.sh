@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The Debian package tessarel_VERSION_amd64.deb, built with dpkg-deb from a
+# The Debian package tessarel_VERSION_ARCH.deb (amd64, arm64), built with dpkg-deb from a
 # staged tree: /usr/lib/vst/Tessarel.so, /usr/lib/lv2/Tessarel.lv2/,
 # /usr/lib/clap/Tessarel.clap (those that were built), /usr/bin/tessarel-render
 # with its manual page, and the copyright file and changelog in
@@ -30,9 +30,10 @@ mkdir -p "$stage/DEBIAN"
 (cd "$stage" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$stage/DEBIAN/md5sums"
 installed_size=$(du -s -k --apparent-size "$stage/usr" | cut -f1)
 sed -e "s/@VERSION@/$version/" -e "s/@DEPENDS@/$depends/" -e "s/@INSTALLED_SIZE@/$installed_size/" \
+  -e "s/@ARCHITECTURE@/$deb_arch/" \
   "$here/debian/control.in" >"$stage/DEBIAN/control"
 chmod 0644 "$stage/DEBIAN/md5sums" "$stage/DEBIAN/control"
 
-deb=$dist/tessarel_${version}_amd64.deb
+deb=$dist/tessarel_${version}_${deb_arch}.deb
 dpkg-deb --root-owner-group -Zxz --build "$stage" "$deb" >/dev/null
 echo "$deb"

@@ -2,11 +2,19 @@
 
 # new_stage KIND BUILD DIST VERSION_FILE: sets $dist (DIST, made, as an
 # absolute path), $version (read from BUILD/VERSION_FILE), $name
-# (tessarel-VERSION) and $stage, an empty folder removed when the script
-# exits.
+# (tessarel-VERSION), $deb_arch (BUILD/architecture, amd64 when absent) and
+# $processor (its processor name: x86_64, aarch64) and $stage, an empty
+# folder removed when the script exits.
 new_stage() {
   dist=$(mkdir -p "$3" && cd "$3" && pwd)
   version=$(cat "$2/$4")
+  deb_arch=amd64
+  [ ! -f "$2/architecture" ] || deb_arch=$(cat "$2/architecture")
+  case $deb_arch in
+    amd64) processor=x86_64 ;;
+    arm64) processor=aarch64 ;;
+    *) echo "stage: no package for architecture $deb_arch" >&2; exit 1 ;;
+  esac
   name=tessarel-$version
   stage=$(mktemp -d "${TMPDIR:-/tmp}/tessarel-$1.XXXXXX")
   trap 'rm -rf "$stage"' EXIT

@@ -2,13 +2,16 @@
 # Builds the release packages from the tree and writes them into dist/:
 #   tessarel-VERSION-linux-x86_64.tar.xz   vst/, lv2/, clap/, bin/, INSTALL
 #   tessarel_VERSION_amd64.deb             the same, installed under /usr
+#   tessarel-VERSION-linux-aarch64.tar.xz, tessarel_VERSION_arm64.deb
+#                                          the same for 64-bit ARM
 #   tessarel-VERSION-windows-x64.zip       Tessarel.dll, Tessarel.clap, INSTALL.txt
 #   SHA256SUMS
 # VERSION is the project version in CMakeLists.txt. The Linux binaries are
 # built inside a Debian 11 root (build-package/debian11-build, made on the
 # first run and kept) with Debian 11's compiler and libraries, so that they
 # run on glibc 2.31 and later; the Windows ones with scripts/build-windows.sh
-# into build-package/windows. LV2 and CLAP go in wherever the tree builds
+# into build-package/windows; the arm64 ones with Debian 11's cross compiler
+# in a Debian 11 root of their own. LV2 and CLAP go in wherever the tree builds
 # them. Sets the machine up first (Debian packages, with sudo when not root).
 #   scripts/package.sh
 set -euo pipefail
@@ -30,12 +33,18 @@ export SOURCE_DATE_EPOCH
 
 out=$root/build-package
 linux=$out/linux
+linux_arm64=$out/linux-arm64
 windows=$out/windows
 mkdir -p "$out" # yours, even when the Debian 11 root in it is root's
 
 log "Linux binaries, in a Debian 11 root"
 "${as_root[@]}" "$root/packaging/build-linux.sh" "$linux"
 [ "$(id -u)" -eq 0 ] || sudo chown -R "$(id -u):$(id -g)" "$linux"
+log "Linux arm64 binaries, in a Debian 11 root with its cross compiler"
+arm64_start=$(date +%s)
+"${as_root[@]}" "$root/packaging/build-linux.sh" "$linux_arm64" arm64
+[ "$(id -u)" -eq 0 ] || sudo chown -R "$(id -u):$(id -g)" "$linux_arm64"
+log "Linux arm64 binaries built ($(($(date +%s) - arm64_start)) s)"
 
 log "Windows binaries"
 # A fresh build folder; only the MinGW libraries built from Debian's
@@ -46,11 +55,15 @@ TESSAREL_WIN_BUILD_DIR=$windows scripts/build-windows.sh -DTESSAREL_TESTS=OFF >/
 version=$(cat "$linux/version")
 [ "$(cat "$windows/tessarel-version.txt")" = "$version" ] ||
   { log "the Windows build is version $(cat "$windows/tessarel-version.txt"), the Linux one $version"; exit 1; }
+[ "$(cat "$linux_arm64/version")" = "$version" ] ||
+  { log "the arm64 build is version $(cat "$linux_arm64/version"), the x86-64 one $version"; exit 1; }
 
 rm -rf "$root/dist"
 mkdir -p "$root/dist"
 packaging/make-tarball.sh "$linux" "$root/dist" >/dev/null
 packaging/make-deb.sh "$linux" "$root/dist" >/dev/null
+packaging/make-tarball.sh "$linux_arm64" "$root/dist" >/dev/null
+packaging/make-deb.sh "$linux_arm64" "$root/dist" >/dev/null
 packaging/make-zip.sh "$windows" "$root/dist" >/dev/null
 (cd "$root/dist" && sha256sum -- *.tar.xz *.deb *.zip >SHA256SUMS)
 

@@ -11,7 +11,11 @@
 #    Qtractor's the CLAP one;
 #  - a Debian 11 root: the .deb installed with apt, its tessarel-render
 #    loading the plug-in, processing and rendering the demo, the archive's
-#    the same, both equal bit for bit to this machine's developer build.
+#    the same, both equal bit for bit to this machine's developer build;
+#  - the arm64 archive and .deb alike (files, fields, lintian, binaries), and
+#    in a Debian 11 arm64 root under qemu-aarch64-static: every plug-in
+#    binary loads with all symbols bound and tessarel-render renders the
+#    demo, bit for bit as the x86-64 build does.
 # LV2 and CLAP are checked wherever the tree has them (plugin/lv2, plugin/clap).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -39,7 +43,9 @@ dist=$root/dist
 tarball=$dist/tessarel-$version-linux-x86_64.tar.xz
 deb=$dist/tessarel_${version}_amd64.deb
 zip=$dist/tessarel-$version-windows-x64.zip
-for f in "$tarball" "$deb" "$zip"; do [ -f "$f" ] || fail "package.sh did not write $f"; done
+tarball_arm64=$dist/tessarel-$version-linux-aarch64.tar.xz
+deb_arm64=$dist/tessarel_${version}_arm64.deb
+for f in "$tarball" "$deb" "$zip" "$tarball_arm64" "$deb_arm64"; do [ -f "$f" ] || fail "package.sh did not write $f"; done
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the packages"
 
 # --- What each package holds ------------------------------------------------
@@ -52,19 +58,24 @@ $2
 but should hold
 $3"
 }
-mkdir -p "$work/tar" "$work/deb" "$work/zip"
+mkdir -p "$work/tar" "$work/deb" "$work/zip" "$work/tar-arm64" "$work/deb-arm64"
 tar -xJf "$tarball" -C "$work/tar"
+tar -xJf "$tarball_arm64" -C "$work/tar-arm64"
 top=$work/tar/tessarel-$version
 [ -d "$top" ] || fail "the archive has no folder tessarel-$version"
+[ -d "$work/tar-arm64/tessarel-$version" ] || fail "the arm64 archive has no folder tessarel-$version"
 want=$(printf '%s\n' COPYRIGHT INSTALL bin/tessarel-render vst/Tessarel.so \
   $([ $want_lv2 = 1 ] && echo lv2/Tessarel.lv2/) $([ $want_clap = 1 ] && echo clap/Tessarel.clap) | sort)
 expect_list "$(basename "$tarball")" "$(file_list "$work/tar/tessarel-$version")" "$want"
+expect_list "$(basename "$tarball_arm64")" "$(file_list "$work/tar-arm64/tessarel-$version")" "$want"
 
 dpkg-deb -x "$deb" "$work/deb"
+dpkg-deb -x "$deb_arm64" "$work/deb-arm64"
 want=$(printf '%s\n' usr/bin/tessarel-render usr/lib/vst/Tessarel.so usr/share/doc/tessarel/changelog.gz \
   usr/share/doc/tessarel/copyright usr/share/man/man1/tessarel-render.1.gz \
   $([ $want_lv2 = 1 ] && echo usr/lib/lv2/Tessarel.lv2/) $([ $want_clap = 1 ] && echo usr/lib/clap/Tessarel.clap) | sort)
 expect_list "$(basename "$deb")" "$(file_list "$work/deb")" "$want"
+expect_list "$(basename "$deb_arm64")" "$(file_list "$work/deb-arm64")" "$want"
 
 (cd "$work/zip" && unzip -q "$zip")
 want=$(printf '%s\n' "tessarel-$version/INSTALL.txt" "tessarel-$version/NOTICES.txt" "tessarel-$version/Tessarel.dll" \
@@ -73,7 +84,7 @@ expect_list "$(basename "$zip")" "$(file_list "$work/zip")" "$want"
 for bundle in "$top/lv2/Tessarel.lv2" "$work/deb/usr/lib/lv2/Tessarel.lv2"; do
   [ $want_lv2 = 0 ] || [ -f "$bundle/manifest.ttl" ] || fail "$bundle has no manifest.ttl"
 done
-note "contents: $(basename "$tarball"), $(basename "$deb"), $(basename "$zip") hold what they should"
+note "contents: $(basename "$tarball"), $(basename "$deb"), $(basename "$zip"), $(basename "$tarball_arm64"), $(basename "$deb_arm64") hold what they should"
 
 # --- The archive's INSTALL followed literally, for every user: into /usr/local,
 # never into a folder the .deb owns (a later dpkg -i or -r would take it).
@@ -87,24 +98,32 @@ done
 note "INSTALL: a hand install for every user stays out of the folders the .deb owns"
 
 # --- The .deb's fields and lintian -------------------------------------------
-field() { dpkg-deb -f "$deb" "$1"; }
-[ "$(field Package)" = tessarel ] || fail "Package is '$(field Package)'"
-[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', the project's is $version"
-[ "$(field Architecture)" = amd64 ] || fail "Architecture is '$(field Architecture)'"
 # Only the libraries the binaries link, by their Debian names.
 allowed_depends=" libc6 libx11-6 libpng16-16 zlib1g libsndfile1 "
-for d in $(field Depends | tr ',' '\n' | sed 's/(.*)//; s/ //g'); do
-  case "$allowed_depends" in *" $d "*) ;; *) fail "Depends names $d: $(field Depends)" ;; esac
-done
-note "deb: Version $(field Version), Depends: $(field Depends)"
-lintian --pedantic --display-info --fail-on error,warning "$deb" 2>&1 | grep -v 'root privileges' |
-  sed 's/^/70-package:   lintian: /' || true
-lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || fail "lintian reports errors or warnings"
-note "lintian: no errors or warnings"
+check_deb() { # DEB ARCHITECTURE
+  local d
+  field() { dpkg-deb -f "$1" "$2"; }
+  [ "$(field "$1" Package)" = tessarel ] || fail "Package is '$(field "$1" Package)'"
+  [ "$(field "$1" Version)" = "$version" ] || fail "Version is '$(field "$1" Version)', the project's is $version"
+  [ "$(field "$1" Architecture)" = "$2" ] || fail "Architecture of $(basename "$1") is '$(field "$1" Architecture)'"
+  for d in $(field "$1" Depends | tr ',' '\n' | sed 's/(.*)//; s/ //g'); do
+    case "$allowed_depends" in *" $d "*) ;; *) fail "Depends names $d: $(field "$1" Depends)" ;; esac
+  done
+  note "deb $2: Version $(field "$1" Version), Depends: $(field "$1" Depends)"
+  lintian --pedantic --display-info --fail-on error,warning "$1" 2>&1 | grep -v 'root privileges' |
+    sed 's/^/70-package:   lintian: /' || true
+  lintian --fail-on error,warning "$1" >/dev/null 2>&1 || fail "lintian reports errors or warnings for $(basename "$1")"
+  note "lintian $2: no errors or warnings"
+}
+check_deb "$deb" amd64
+check_deb "$deb_arm64" arm64
 
 # --- The binaries: glibc 2.31 at most, only the allowed libraries -----------
-allowed_needed=" libc.so.6 libm.so.6 libdl.so.2 libpthread.so.0 librt.so.1 ld-linux-x86-64.so.2 \
+allowed_needed=" libc.so.6 libm.so.6 libdl.so.2 libpthread.so.0 librt.so.1 ld-linux-x86-64.so.2 ld-linux-aarch64.so.1 \
 libX11.so.6 libpng16.so.16 libz.so.1 libsndfile.so.1 "
+# Debian's objdump reads x86-64 files only; the cross binutils read aarch64 ones.
+objdump() { if file -b "${@: -1}" | grep -q aarch64; then aarch64-linux-gnu-objdump "$@"; else command objdump "$@"; fi; }
+nm() { if file -b "${@: -1}" | grep -q aarch64; then aarch64-linux-gnu-nm "$@"; else command nm "$@"; fi; }
 highest_glibc() { objdump -T "$1" | grep -o 'GLIBC_[0-9][0-9.]*' | sed 's/GLIBC_//' | sort -V | tail -n1; }
 is_elf() { [ "$(head -c4 "$1" | od -An -c | tr -d ' ')" = '177ELF' ]; }
 elves=0
@@ -112,6 +131,11 @@ while IFS= read -r f; do
   is_elf "$f" || continue
   elves=$((elves + 1))
   rel=${f#"$work"/}
+  case $rel in
+    *-arm64/*) want_machine='ARM aarch64' ;;
+    *) want_machine='x86-64' ;;
+  esac
+  file -b "$f" | grep -q "$want_machine" || fail "$rel is not for $want_machine: $(file -b "$f")"
   glibc=$(highest_glibc "$f")
   [ "$(printf '%s\n' "$glibc" 2.31 | sort -V | tail -n1)" = 2.31 ] || fail "$rel needs GLIBC_$glibc, more than 2.31"
   if objdump -T "$f" | grep -E '(GLIBCXX|CXXABI|GCC)_[0-9]' >/dev/null; then fail "$rel needs the system's C++ or GCC run-time"; fi
@@ -120,9 +144,10 @@ while IFS= read -r f; do
     case "$allowed_needed" in *" $lib "*) ;; *) fail "$rel needs $lib" ;; esac
   done
   note "  $rel: GLIBC_$glibc at most; needs $needed"
-done < <(find "$work/tar" "$work/deb" -type f | sort)
-[ "$elves" -ge 4 ] || fail "only $elves binaries found in the packages"
-for so in "$top/vst/Tessarel.so" "$work/deb/usr/lib/vst/Tessarel.so"; do
+done < <(find "$work/tar" "$work/deb" "$work/tar-arm64" "$work/deb-arm64" -type f | sort)
+[ "$elves" -ge 8 ] || fail "only $elves binaries found in the packages"
+for so in "$top/vst/Tessarel.so" "$work/deb/usr/lib/vst/Tessarel.so" \
+  "$work/tar-arm64/tessarel-$version/vst/Tessarel.so" "$work/deb-arm64/usr/lib/vst/Tessarel.so"; do
   exports=$(nm -D --defined-only "$so" | awk '{print $NF}' | sort | tr '\n' ' ')
   [ "$exports" = "VSTPluginMain main " ] || fail "${so#"$work"/} exports $exports"
 done
@@ -254,4 +279,51 @@ note "  the demo renders from the .deb and from the archive alike, and the plug-
 note "  equals the developer build's on this machine bit for bit"
 
 rm -rf "$old" # kept only when something failed, for a look
+
+# --- On Debian 11 for arm64, under emulation -----------------------------------
+# The root is unpacked from the main archive (no arm64 program runs while it
+# is made) with the packages the .deb depends on, base-files, libc-bin (the
+# C.UTF-8 locale) and perl-base for the load check; the .deb's files and the
+# archive go in unpacked. Each arm64 program runs under the static qemu
+# placed inside the root (no binfmt handler is needed). The root is kept.
+arm_start=$(date +%s)
+arm_root=$root/build-package/debian11-run-arm64
+depends_names=$(dpkg-deb -f "$deb_arm64" Depends | tr ',' '\n' | sed 's/(.*)//; s/|.*//; s/ //g' | sed '/^$/d')
+packaging/debian11-root.sh --arch arm64 --unpack-only "$arm_root" base-files libc-bin perl-base $depends_names
+rm -rf "$arm_root/tmp/run" "$arm_root/opt/tessarel-$version"
+mkdir -p "$arm_root/proc" "$arm_root/opt" "$arm_root/tmp/run"
+dpkg-deb -x "$deb_arm64" "$arm_root/tmp/run/deb"
+tar -xJf "$tarball_arm64" -C "$arm_root/opt"
+cp /usr/bin/qemu-aarch64-static "$arm_root/tmp/run/qemu"
+cp packaging/load-check.pl "$arm_root/tmp/run/"
+build/tessarel-render --demo "$arm_root/tmp/run/in.wav" --bits 32f --param Mix=0 --quiet
+arm() { packaging/in-root.sh "$arm_root" /tmp/run/qemu "$@"; }
+d=/tmp/run/deb/usr t=/opt/tessarel-$version
+{
+  for f in $d/lib/vst/Tessarel.so $t/vst/Tessarel.so; do arm /usr/bin/perl /tmp/run/load-check.pl $f VSTPluginMain; done
+  for f in $d/lib/clap/Tessarel.clap $t/clap/Tessarel.clap; do
+    [ ! -f "$arm_root$f" ] || arm /usr/bin/perl /tmp/run/load-check.pl $f clap_entry
+  done
+  for f in $( (cd "$arm_root" && find ./tmp/run/deb/usr/lib/lv2 ./opt/tessarel-$version/lv2 -name '*.so' 2>/dev/null) | sed 's|^\.||'); do
+    arm /usr/bin/perl /tmp/run/load-check.pl $f lv2_descriptor lv2ui_descriptor
+  done
+} >"$work/arm64-loaded.txt" 2>&1 || { cat "$work/arm64-loaded.txt"; fail "Debian 11 arm64: a plug-in binary does not load"; }
+sed 's|^|70-package:   Debian 11 arm64: |' "$work/arm64-loaded.txt"
+# Each renderer finds the plug-in of its own package (../lib/vst, ../vst).
+arm $d/bin/tessarel-render --info >"$work/arm64-info.txt" || fail "Debian 11 arm64: tessarel-render --info failed"
+grep -q "^Plug-in: *$d/lib/vst/Tessarel.so" "$work/arm64-info.txt" ||
+  { cat "$work/arm64-info.txt"; fail "Debian 11 arm64: the .deb's tessarel-render did not use its own Tessarel.so"; }
+arm $d/bin/tessarel-render --demo /tmp/run/deb.wav --program "Stereo Alternate" --quiet ||
+  fail "Debian 11 arm64: the .deb's tessarel-render --demo failed"
+arm $t/bin/tessarel-render --demo /tmp/run/tar.wav --program "Stereo Alternate" --quiet ||
+  fail "Debian 11 arm64: the archive's tessarel-render --demo failed"
+arm $t/bin/tessarel-render /tmp/run/in.wav /tmp/run/single.wav --bits 32f --program "Stereo Alternate" --quiet
+arm $t/bin/tessarel-render /tmp/run/in.wav /tmp/run/double.wav --double --bits 64f --program 7 --quiet
+same_samples "$arm_root/tmp/run/tar.wav" "$arm_root/tmp/run/deb.wav" || fail "Debian 11 arm64: the archive's and the .deb's demo differ"
+same_samples "$arm_root/tmp/run/single.wav" "$work/single.wav" || fail "Debian 11 arm64: the 32-bit output differs from the x86-64 developer build's"
+same_samples "$arm_root/tmp/run/double.wav" "$work/double.wav" || fail "Debian 11 arm64: the 64-bit output differs from the x86-64 developer build's"
+note "Debian 11 arm64 ($(cat "$arm_root/etc/debian_version"), under qemu-aarch64-static): every plug-in binary loads,"
+note "  the demo renders from the .deb and from the archive alike, and the 32- and 64-bit output equals the"
+note "  x86-64 developer build's bit for bit ($(($(date +%s) - arm_start)) s)"
+rm -rf "$arm_root/tmp/run" "$arm_root/opt/tessarel-$version" # the root itself is kept for the next run
 note "package.sh took $package_seconds s; the whole suite $(($(date +%s) - suite_start)) s"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/floating_point_guard.h"
@@ -199,3 +200,122 @@ TEST(FloatingPoint, OutputIsTheSameUnderEveryCallerRounding)
     GTEST_SKIP() << "no MXCSR on this processor";
 #endif
 }
+
+#if TESSAREL_HAS_FPCR
+TEST(FloatingPoint, TheCallersControlRegisterAndFlagsComeBackExactly)
+{
+    // aarch64: FZ, default NaN, rounding; a caller already in the
+    // processing mode keeps its registers untouched.
+    constexpr uint64_t kDefaultNaN = 0x02000000u;
+    const uint64_t modes[] = {0,
+                              fpcr::kFlushToZero,
+                              kDefaultNaN,
+                              fpcr::kFlushToZero | kDefaultNaN,
+                              0x00400000u,                       // up
+                              0x00C00000u | fpcr::kFlushToZero}; // toward zero
+    constexpr uint64_t kCallerFlags = 0x11u;                     // inexact, invalid
+    const uint64_t beforeControl = fpcr::read();
+    const uint64_t beforeStatus = fpsr::read();
+    for (const Path path : {Path::fast, Path::plain})
+        for (const uint64_t mode : modes) {
+            GateEngine engine;
+            busyProgram(engine, 1, 0.0f, true, false);
+            engine.resume(44100.0);
+            Stereo<float> single(64);
+            Stereo<double> dual(64);
+            const HostTime time{true, 120.0, 1.0};
+            fpcr::write(mode);
+            fpsr::write(kCallerFlags);
+            processWith(path, engine, time, single);
+            const uint64_t controlSingle = fpcr::read();
+            const uint64_t statusSingle = fpsr::read();
+            fpsr::write(kCallerFlags);
+            processWith(path, engine, time, dual);
+            const uint64_t controlDouble = fpcr::read();
+            const uint64_t statusDouble = fpsr::read();
+            fpcr::write(beforeControl);
+            fpsr::write(beforeStatus);
+            EXPECT_EQ(controlSingle, mode) << std::hex << mode;
+            EXPECT_EQ(controlDouble, mode) << std::hex << mode;
+            if ((mode & fpcr::kChecked) != fpcr::kProcessing) {
+                EXPECT_EQ(statusSingle, kCallerFlags) << std::hex << mode;
+                EXPECT_EQ(statusDouble, kCallerFlags) << std::hex << mode;
+            }
+        }
+}
+#endif
+
+// Under the processing mode, denormal operands count as zero and results
+// below the smallest normal number become zero, on x86-64 and aarch64
+// alike. The one difference: x86 judges a result tiny after rounding it,
+// aarch64 before, so a product (or a conversion to single precision) whose
+// exact value lies within half a unit in the last place below the smallest
+// normal number is that number on x86 and zero on aarch64. The renders of
+// every factory program are bit-identical on both all the same (the arm64
+// CI suite compares them).
+template <typename T>
+struct FlushCase {
+    const char* what;
+    T a, b;
+    T product;
+};
+
+template <typename T>
+T productUnderTheGuard(T a, T b)
+{
+    volatile T x = a, y = b; // computed at run time, under the guard
+    ScopedFloatingPointMode mode;
+    const T p = x * y;
+    return p;
+}
+
+template <typename T>
+void expectFlushes(const std::vector<FlushCase<T>>& cases)
+{
+    for (const FlushCase<T>& c : cases) {
+        const T got = productUnderTheGuard(c.a, c.b);
+        EXPECT_EQ(got, c.product) << c.what;
+        EXPECT_FALSE(std::signbit(got) != std::signbit(c.product)) << c.what;
+    }
+}
+
+#if TESSAREL_HAS_MXCSR || TESSAREL_HAS_FPCR
+TEST(FloatingPoint, DenormalsAreZeroAndOnlyTheRoundingIntoTheSmallestNormalDiffers)
+{
+#if TESSAREL_HAS_MXCSR
+    constexpr bool kTinyBeforeRounding = false;
+#else
+    constexpr bool kTinyBeforeRounding = true;
+#endif
+    using F = std::numeric_limits<float>;
+    using D = std::numeric_limits<double>;
+    // (1 + 2^-14)/2 × (2 - 2^-13)·min = (1 - 2^-28)·min rounds up to min, and
+    // (1 + 2^-28)/2 × (2 - 2^-27)·min = (1 - 2^-56)·min in double precision.
+    const float fHalfUp = 0.5f + 0x1p-15f, fBelowTwoMin = (2.0f - 0x1p-13f) * F::min();
+    const double dHalfUp = 0.5 + 0x1p-29, dBelowTwoMin = (2.0 - 0x1p-27) * D::min();
+    expectFlushes<float>({
+        {"denormal operand", F::denorm_min(), 1.0f, 0.0f},
+        {"negative denormal operand", -F::denorm_min(), 1.0f, -0.0f},
+        {"denormal result", F::min(), 0.5f, 0.0f},
+        {"smallest normal result", F::min(), 1.0f, F::min()},
+        {"result that rounds to the smallest normal", fHalfUp, fBelowTwoMin, kTinyBeforeRounding ? 0.0f : F::min()},
+    });
+    expectFlushes<double>({
+        {"denormal operand", D::denorm_min(), 1.0, 0.0},
+        {"denormal result", D::min(), 0.5, 0.0},
+        {"smallest normal result", D::min(), 1.0, D::min()},
+        {"result that rounds to the smallest normal", dHalfUp, dBelowTwoMin, kTinyBeforeRounding ? 0.0 : D::min()},
+    });
+    // Conversion to single precision, as the 32-bit output does.
+    volatile double justBelow = F::min() * (1.0 - 0x1p-30);
+    volatile double farBelow = F::min() * 0.75;
+    float roundsUp, flushed;
+    {
+        ScopedFloatingPointMode mode;
+        roundsUp = static_cast<float>(justBelow);
+        flushed = static_cast<float>(farBelow);
+    }
+    EXPECT_EQ(roundsUp, kTinyBeforeRounding ? 0.0f : F::min());
+    EXPECT_EQ(flushed, 0.0f);
+}
+#endif

@@ -28,6 +28,22 @@ std::string slurp(const std::string& path)
     return s.str();
 }
 
+// What starts the program ahead of its own path: nothing, or in a cross
+// build the target's emulator (TESSAREL_RENDER_LAUNCHER, its words joined
+// by '|').
+std::vector<std::string> renderLauncher()
+{
+    std::vector<std::string> words;
+    const std::string launcher = TESSAREL_RENDER_LAUNCHER;
+    std::size_t start = 0;
+    while (start < launcher.size()) {
+        const std::size_t end = std::min(launcher.find('|', start), launcher.size());
+        words.push_back(launcher.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
+}
+
 } // namespace
 
 RenderProcess::RenderProcess(const std::vector<std::string>& args) : capture_(std::make_unique<ScratchFolder>())
@@ -37,7 +53,8 @@ RenderProcess::RenderProcess(const std::vector<std::string>& args) : capture_(st
     std::signal(SIGPIPE, SIG_IGN);
     outPath_ = capture_->path("stdout");
     errPath_ = capture_->path("stderr");
-    std::vector<std::string> argv = {TESSAREL_RENDER_EXE};
+    std::vector<std::string> argv = renderLauncher();
+    argv.push_back(TESSAREL_RENDER_EXE);
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
     for (std::string& a : argv)
@@ -234,6 +251,26 @@ bool fileExists(const std::string& path)
 {
     struct stat st {};
     return stat(path.c_str(), &st) == 0;
+}
+
+namespace {
+// The ELF header's e_machine (bytes 18 and 19), or -1.
+int elfMachine(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    unsigned char header[20] = {};
+    if (!file.read(reinterpret_cast<char*>(header), sizeof header) || header[0] != 0x7F || header[1] != 'E' ||
+        header[2] != 'L' || header[3] != 'F')
+        return -1;
+    const bool littleEndian = header[5] == 1;
+    return littleEndian ? header[18] | (header[19] << 8) : (header[18] << 8) | header[19];
+}
+} // namespace
+
+bool sameProcessor(const std::string& a, const std::string& b)
+{
+    const int machine = elfMachine(a);
+    return machine >= 0 && machine == elfMachine(b);
 }
 
 } // namespace tessarel::render::testing

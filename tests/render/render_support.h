@@ -87,6 +87,9 @@ void writeAudio(const std::string& path, int format, int channels, int sampleRat
 Audio readAudio(const std::string& path);
 
 bool fileExists(const std::string& path);
+// Whether two ELF files are for the same processor (false when either is
+// unreadable or not ELF).
+bool sameProcessor(const std::string& a, const std::string& b);
 std::vector<std::string> folderEntries(const std::string& folder); // names, sorted
 
 } // namespace tessarel::render::testing

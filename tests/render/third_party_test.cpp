@@ -51,6 +51,10 @@ protected:
     {
         if (!fileExists(kStereoDelay) || !fileExists(kMonoDelay))
             GTEST_SKIP() << "lsp-plugins-vst is not installed (scripts/setup.sh render-thirdparty)";
+        // A cross build's tests run under emulation beside the machine's
+        // own plug-ins, which are for another processor.
+        if (!sameProcessor(kStereoDelay, TESSAREL_PLUGIN_PATH))
+            GTEST_SKIP() << "the installed lsp-plugins-vst is for another processor";
     }
 };
 
