@@ -44,6 +44,11 @@ public:
                  float* const* outputs, int32_t frames) noexcept;
     void process(const engine::HostTime& time, double sampleRate, const double* const* inputs,
                  double* const* outputs, int32_t frames) noexcept;
+    // The same, in the floating-point mode the caller holds.
+    void process(const engine::HeldFloatingPointMode& mode, const engine::HostTime& time, double sampleRate,
+                 const float* const* inputs, float* const* outputs, int32_t frames) noexcept;
+    void process(const engine::HeldFloatingPointMode& mode, const engine::HostTime& time, double sampleRate,
+                 const double* const* inputs, double* const* outputs, int32_t frames) noexcept;
     // One short MIDI message (status byte first): control changes drive MIDI
     // learn and learned parameters. Audio thread.
     void midiMessage(const uint8_t* bytes, int32_t size) noexcept;
@@ -111,9 +116,10 @@ public:
     const WorkingCopy& workingCopy() const noexcept { return store.workingCopy(); }
 
 private:
+    // `mode`: the mode the caller holds, or null.
     template <typename Sample>
-    void processBlock(const engine::HostTime& time, double sampleRate, const Sample* const* inputs,
-                      Sample* const* outputs, int32_t frames) noexcept;
+    void processBlock(const engine::HeldFloatingPointMode* mode, const engine::HostTime& time, double sampleRate,
+                      const Sample* const* inputs, Sample* const* outputs, int32_t frames) noexcept;
 
     // The store's accepted changes: Link renames the steps, the editor
     // mirrors every value.
@@ -138,6 +144,7 @@ private:
     std::atomic<bool> patternResetWanted{false}; // set by resume, taken by the audio thread
     TimeSignature signature;                     // audio thread
     PatternScheduler scheduler;                  // audio thread
+    bool schedulerAtRest = true;                 // reset since the choice went off (audio thread)
 };
 
 } // namespace tessarel

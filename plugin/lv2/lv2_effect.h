@@ -18,6 +18,7 @@
 #include "plugin/core/effect_core.h"
 #include "plugin/core/effect_host.h"
 #include "plugin/core/transport_anchor.h"
+#include "plugin/lv2/time_position.h"
 #include "plugin/lv2/urids.h"
 
 namespace tessarel::lv2 {
@@ -52,13 +53,15 @@ private:
 
     void applyControlPorts();
     bool controlsChanged();
+    void applyPort(int32_t index, float value, bool always);
     void handleMidiInput();
     void handleMessage(const LV2_Atom& object, uint32_t type);
     void switchLearnMode(bool on);
     void finishPendingLearnOff();
-    void processTimeline(uint32_t frames);
+    void processTimeline(const engine::HeldFloatingPointMode& mode, uint32_t frames);
     // `blockFrames`: the whole block's, for MIDI events at or past its end.
-    void processPiece(uint32_t start, uint32_t frames, uint32_t blockFrames);
+    void processPiece(const engine::HeldFloatingPointMode& mode, uint32_t start, uint32_t frames,
+                      uint32_t blockFrames);
     void queuePatternEvents(uint32_t start, uint32_t frames, uint32_t blockFrames);
     void writeNotifications(uint32_t frames);
     void notePortChange(int32_t index, float portValue);
@@ -68,6 +71,7 @@ private:
     const double sampleRate;
     EffectCore core;
     TransportAnchor transport;
+    TimePositionReader timeReader;
     double lastSpeed = 0.0; // a Position without time:speed keeps the last one
     LV2_Atom_Forge forge;
 
