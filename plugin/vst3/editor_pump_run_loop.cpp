@@ -30,10 +30,7 @@ public:
     uint32_t addRef() override { return refs_.add(); }
     uint32_t release() override
     {
-        const uint32_t left = refs_.drop();
-        if (left == 0)
-            delete this;
-        return left;
+        return refs_.release([this] { delete this; });
     }
 
     // After this the handler calls nobody, whoever still calls it.
