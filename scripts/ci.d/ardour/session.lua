@@ -9,6 +9,18 @@ function session.folder()
   return folder
 end
 
+-- A sine generator, then the plug-in found by `id` of `type`, on `route`:
+-- the gate, returned.
+function session.add_gate(s, route, id, type)
+  local sine = ARDOUR.LuaAPI.new_luaproc(s, "SinGen")
+  assert(not sine:isnil(), "no sine generator")
+  route:add_processor_by_index(sine, 0, nil, true)
+  local gate = ARDOUR.LuaAPI.new_plugin(s, id, type, "")
+  assert(not gate:isnil(), "Ardour does not find Tessarel")
+  route:add_processor_by_index(gate, 1, nil, true)
+  return gate
+end
+
 -- The controls the calling suite checks: "control NAME = VALUE" lines.
 function session.print_controls(gate)
   for _, control in ipairs({{"rate", 1}, {"link", 5}, {"gate_4", 10}, {"gate_5", 11}, {"gate_6", 12}}) do

@@ -9,12 +9,7 @@ assert(s, "could not create the session")
 local track = s:new_audio_track(2, 2, nil, 1, "Gate Track", ARDOUR.PresentationInfo.max_order,
                                 ARDOUR.TrackMode.Normal, true):front()
 assert(track, "no track")
-local sine = ARDOUR.LuaAPI.new_luaproc(s, "SinGen")
-assert(not sine:isnil(), "no sine generator")
-track:add_processor_by_index(sine, 0, nil, true)
-local gate = ARDOUR.LuaAPI.new_plugin(s, "Tessarel", ARDOUR.PluginType.VST3, "")
-assert(not gate:isnil(), "Ardour does not find Tessarel")
-track:add_processor_by_index(gate, 1, nil, true)
+local gate = session.add_gate(s, track, "Tessarel", ARDOUR.PluginType.VST3)
 -- Parameters by their VST3 ids (= VST 2.4 indexes), in plain values as
 -- Ardour shows them: Rate 6 (1/16), Link on, gates 1-4 on, 5-8 off, ...
 -- (the pattern of the factory program "Vanilla-1"), then gate 5 on by hand.
