@@ -4,7 +4,6 @@
 // user's own choice first; a new scale while the window is open asks the
 // host through the frame first.
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include "editor/tessarel_editor.h"
 #include "plugin/vst3/editor_pump.h"
 #include "plugin/vst3/editor_view.h"
+#include "plugin/vst3/reference_count.h"
 
 namespace tessarel::vst3 {
 
@@ -70,13 +70,10 @@ public:
         addRef();
         return kResultOk;
     }
-    uint32_t addRef() override { return refs_.fetch_add(1) + 1; }
+    uint32_t addRef() override { return refs_.add(); }
     uint32_t release() override
     {
-        const uint32_t left = refs_.fetch_sub(1) - 1;
-        if (left == 0)
-            delete this;
-        return left;
+        return refs_.release([this] { delete this; });
     }
 
     // --- IPlugView
@@ -229,7 +226,7 @@ private:
         EditorView& view_;
     };
 
-    std::atomic<uint32_t> refs_{1};
+    ReferenceCount refs_;
     const std::thread::id uiThread_ = std::this_thread::get_id();
     FUnknown* owner_;
     TessarelEditor& editor_;
