@@ -8,6 +8,12 @@
 // start of the block, as MIDI takes effect in VST 2.4. Points out of order
 // count as at the frame reached so far, points past the end as at the end.
 // A block of 0 samples applies its points and touches no buffer.
+//
+// The effect loads programs on the user-interface thread only: a point of
+// the Program parameter is noted here (the block's last one counts) and
+// loaded at the controller's next call from the host, or the open editor's
+// idle, unless that program is already the current one (the host chose it
+// through the controller too).
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -96,6 +102,17 @@ void Component::sendControllerMessages(IParameterChanges* changes)
             core_.midiMessage(message, 3);
         }
     }
+}
+
+void Component::noteProgramPoint(IParamValueQueue* queue)
+{
+    const int32_t points = std::min(queue->getPointCount(), kMaxPointsPerQueue);
+    int32_t offset = 0;
+    ParamValue value = 0.0;
+    if (points < 1 || queue->getPoint(points - 1, offset, value) != kResultOk || std::isnan(value))
+        return;
+    const int32_t program = programOfValue(value);
+    requestedProgram_.store(program != core_.getProgram() ? program : -1, std::memory_order_release);
 }
 
 void Component::applyPoint(ParamID id, ParamValue value)
@@ -197,6 +214,8 @@ tresult Component::process(ProcessData& data)
                 continue;
             const ParamID id = queue->getParameterId();
             const ParamKind kind = kindOf(id);
+            if (kind == ParamKind::programChange)
+                noteProgramPoint(queue);
             if (kind != ParamKind::effect && kind != ParamKind::bypass)
                 continue;
             PointCursor cursor{queue, id, std::clamp(queue->getPointCount(), 0, kMaxPointsPerQueue), 0, 0, 0.0};
