@@ -158,6 +158,11 @@ void runStereoSegment(LoopState& state, const Segment& segment, const BlockConst
     state = st;
 }
 
+bool drawsShape(GateKind kind)
+{
+    return kind != GateKind::Closed && kind != GateKind::Open;
+}
+
 // Calls run(kind) with the kind as a compile-time constant.
 template <typename Run>
 [[gnu::always_inline]] inline void withKind(GateKind kind, Run&& run)
@@ -173,9 +178,13 @@ template <typename Run>
 
 // The kind is compiled in where one kind serves the whole segment: linked,
 // and in stereo with one kind on both channels while Adjust holds still
-// (the two shapes then side by side too). Segments with two kinds read
-// them: compiling in every pair of kinds (25 loops per format) measured no
-// faster.
+// (the two shapes then side by side too). A snapshot has one shape for all
+// its steps, so a stereo segment with two kinds mostly has one channel
+// drawing the shape and the other closed or open: the shape is compiled in
+// for that channel (a loop per side), the other takes its 0 or 1. "GATE"
+// (one comparison) measured faster in the loop that reads both kinds,
+// which also serves two different shapes (not in one snapshot); compiling
+// in every pair of kinds (25 loops per format) measured no faster.
 template <typename Sample, bool Linked, bool SteadyAdjust>
 void runSegment(LoopState& state, const Segment& segment, const BlockConstants& block, const Channels<Sample>& io)
 {
@@ -188,6 +197,23 @@ void runSegment(LoopState& state, const Segment& segment, const BlockConstants& 
             runStereoSegment<Sample, SteadyAdjust>(state, segment, block, io, [](Pair phase, double a, const auto& q) {
                 return shapeGain(decltype(kind)::value, phase, a, q);
             });
+        });
+    } else if ((!drawsShape(segment.kindLeft) || !drawsShape(segment.kindRight)) &&
+               segment.kindLeft != GateKind::Gate && segment.kindRight != GateKind::Gate) {
+        const GateKind left = segment.kindLeft, right = segment.kindRight;
+        const bool shapedLeft = drawsShape(left);
+        const double fixed = (shapedLeft ? right : left) == GateKind::Open ? 1.0 : 0.0;
+        withKind(shapedLeft ? left : right, [&](auto drawn) {
+            if (shapedLeft)
+                runStereoSegment<Sample, SteadyAdjust>(
+                    state, segment, block, io, [fixed](Pair phase, double a, const auto& q) {
+                        return Pair{shapeGain(decltype(drawn)::value, phase[0], a, q), fixed};
+                    });
+            else
+                runStereoSegment<Sample, SteadyAdjust>(
+                    state, segment, block, io, [fixed](Pair phase, double a, const auto& q) {
+                        return Pair{fixed, shapeGain(decltype(drawn)::value, phase[1], a, q)};
+                    });
         });
     } else {
         const GateKind left = segment.kindLeft, right = segment.kindRight;

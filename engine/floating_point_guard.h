@@ -178,4 +178,12 @@ public:
     ScopedFloatingPointMode& operator=(const ScopedFloatingPointMode&) = delete;
 };
 
+// Shows that the caller holds a ScopedFloatingPointMode for the whole of a
+// call (a wrapper that handles its events in the processing mode too): the
+// call then does not read the mode again.
+class HeldFloatingPointMode {
+public:
+    explicit HeldFloatingPointMode(const ScopedFloatingPointMode&) noexcept {}
+};
+
 } // namespace tessarel::engine

@@ -178,7 +178,14 @@ template <typename Sample>
 void GateEngine::process(const HostTime& time, double sr, const Sample* const* inputs, Sample* const* outputs,
                          int32_t frames)
 {
-    ScopedFloatingPointMode floatingPointMode;
+    const ScopedFloatingPointMode floatingPointMode;
+    process(HeldFloatingPointMode{floatingPointMode}, time, sr, inputs, outputs, frames);
+}
+
+template <typename Sample>
+void GateEngine::process(const HeldFloatingPointMode&, const HostTime& time, double sr, const Sample* const* inputs,
+                         Sample* const* outputs, int32_t frames)
+{
     const Block block = beginBlock(time, sr, inputs, outputs, frames);
     if (block.frames != 0) {
         if (block.linked)
@@ -221,6 +228,10 @@ void GateEngine::publishPlayingStep(const Block& block)
 
 template void GateEngine::process<float>(const HostTime&, double, const float* const*, float* const*, int32_t);
 template void GateEngine::process<double>(const HostTime&, double, const double* const*, double* const*, int32_t);
+template void GateEngine::process<float>(const HeldFloatingPointMode&, const HostTime&, double, const float* const*,
+                                         float* const*, int32_t);
+template void GateEngine::process<double>(const HeldFloatingPointMode&, const HostTime&, double, const double* const*,
+                                          double* const*, int32_t);
 template void GateEngine::processPlain<float>(const HostTime&, double, const float* const*, float* const*, int32_t);
 template void GateEngine::processPlain<double>(const HostTime&, double, const double* const*, double* const*,
                                                int32_t);

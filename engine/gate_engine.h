@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/engine_settings.h"
+#include "engine/floating_point_guard.h"
 #include "engine/playing_step.h"
 #include "engine/step_clock.h"
 #include "engine/step_snapshot.h"
@@ -75,6 +76,10 @@ public:
     template <typename Sample>
     void process(const HostTime& time, double sampleRate, const Sample* const* inputs, Sample* const* outputs,
                  int32_t frames);
+    // The same, in the mode the caller holds.
+    template <typename Sample>
+    void process(const HeldFloatingPointMode& mode, const HostTime& time, double sampleRate,
+                 const Sample* const* inputs, Sample* const* outputs, int32_t frames);
 
     // The same block through the plain per-sample loop, the description of
     // what process() computes; the tests hold the two equal to the bit.
@@ -140,6 +145,10 @@ extern template void GateEngine::process<float>(const HostTime&, double, const f
                                                 int32_t);
 extern template void GateEngine::process<double>(const HostTime&, double, const double* const*, double* const*,
                                                  int32_t);
+extern template void GateEngine::process<float>(const HeldFloatingPointMode&, const HostTime&, double,
+                                                const float* const*, float* const*, int32_t);
+extern template void GateEngine::process<double>(const HeldFloatingPointMode&, const HostTime&, double,
+                                                 const double* const*, double* const*, int32_t);
 extern template void GateEngine::processPlain<float>(const HostTime&, double, const float* const*, float* const*,
                                                      int32_t);
 extern template void GateEngine::processPlain<double>(const HostTime&, double, const double* const*,

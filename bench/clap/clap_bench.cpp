@@ -1,113 +1,231 @@
-// One second of stereo audio at 44.1 kHz in blocks of 128 and 512 frames,
-// with the host's time at every block start, and with or without one
-// automation change in the middle of each block (which splits the CLAP
-// block in two; the VST 2.4 host splits its block there too, as the
-// equivalent host would), through each build's entry points on the calling
-// thread.
+// The CLAP plug-in against the VST 2.4 plug-in on the same work, timed side
+// by side in one process: 10 s of stereo audio at 44.1 kHz with a factory
+// program and the transport rolling at 128 BPM, per block size. The CLAP
+// host does what a lean host does every block: it fills the block's
+// transport event (position in beats and seconds, tempo, bar, time
+// signature) and the process structure, and passes an event list and an
+// output queue; the VST 2.4 host answers the time request from one
+// structure. The cases:
+//
+//   transport              a transport event every block, no other events
+//   transport+automation   and one Mix change in the middle of every block
+//                          (the VST 2.4 host splits its block there and
+//                          sets the parameter, as the equivalent host would)
+//
+// The ratio CLAP / VST 2.4 is printed per case (the goal: at most 1.05).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "bench/support/lean_vst2_host.h"
+#include "bench/support/side_by_side.h"
 #include "params/parameter_ids.h"
 #include "tests/clap/clap_test_host.h"
-#include "tests/support/test_host.h"
 
 namespace {
 
 using tessarel::testing::ClapTestHost;
-using tessarel::testing::EventList;
-using tessarel::testing::TestHost;
 
 constexpr double kRate = 44100.0;
-constexpr int kFrames = 44100;
+constexpr int64_t kFrames = 441000; // 10 s
+constexpr int kProgram = 28;        // "Very Fast": 1/128, the most step changes
+constexpr int kBlockSizes[] = {32, 64, 512, 4096};
+
+double beatAt(int64_t frame)
+{
+    return static_cast<double>(frame) * 128.0 / (60.0 * kRate);
+}
+
+// The Mix value set in the middle of block `count`.
+float mixAt(int64_t count)
+{
+    return 0.5f + 0.4f * static_cast<float>(count % 2);
+}
 
 struct Audio {
     std::vector<float> in[2], out[2];
-    Audio()
+    float* inputs[2];
+    float* outputs[2];
+    explicit Audio(int block)
     {
         for (int c = 0; c < 2; ++c) {
-            in[c].resize(kFrames);
-            out[c].resize(kFrames);
-            for (int i = 0; i < kFrames; ++i)
-                in[c][i] = std::sin(0.01f * static_cast<float>(i + 100 * c));
+            in[c].resize(static_cast<size_t>(block));
+            out[c].resize(static_cast<size_t>(block));
+            for (int i = 0; i < block; ++i)
+                in[c][static_cast<size_t>(i)] = std::sin(0.01f * static_cast<float>(i + 100 * c));
+            inputs[c] = in[c].data();
+            outputs[c] = out[c].data();
         }
     }
 };
 
-void vstRender(benchmark::State& state)
-{
-    const int block = static_cast<int>(state.range(0));
-    const bool automate = state.range(1) != 0;
-    TestHost host;
-    host.resume(static_cast<float>(kRate), block);
-    host.setProgram(11);
-    Audio audio;
-    for (auto _ : state) {
-        for (int at = 0; at + block <= kFrames; at += block) {
-            host.timeInfo.tempo = 128.0;
-            const int pieces = automate ? 2 : 1;
-            for (int piece = 0; piece < pieces; ++piece) {
-                const int begin = at + piece * block / pieces;
-                host.timeInfo.ppqPos = begin * 128.0 / (60.0 * kRate);
-                if (piece == 1)
-                    host.setParameter(tessarel::kParamMix, 0.5f + 0.4f * static_cast<float>((at / block) % 2));
-                float* in[2] = {audio.in[0].data() + begin, audio.in[1].data() + begin};
-                float* out[2] = {audio.out[0].data() + begin, audio.out[1].data() + begin};
-                host.process(in, out, block / pieces);
-            }
-        }
-        benchmark::DoNotOptimize(audio.out[0].data());
+// An input event list of at most one parameter change, as a lean host keeps it.
+struct OneEventList {
+    clap::EventParamValue change{};
+    uint32_t count = 0;
+    clap::InputEvents list{this,
+                           [](const clap::InputEvents* l) { return static_cast<const OneEventList*>(l->ctx)->count; },
+                           [](const clap::InputEvents* l, uint32_t index) -> const clap::EventHeader* {
+                               const auto* self = static_cast<const OneEventList*>(l->ctx);
+                               return index < self->count ? &self->change.header : nullptr;
+                           }};
+    OneEventList()
+    {
+        change.header = {sizeof change, 0, clap::kCoreEventSpaceId, clap::kEventParamValue, 0};
+        change.paramId = tessarel::kParamMix;
+        change.noteId = -1;
+        change.portIndex = -1;
+        change.channel = -1;
+        change.key = -1;
     }
-}
+};
 
-void clapRender(benchmark::State& state)
-{
-    const uint32_t block = static_cast<uint32_t>(state.range(0));
-    const bool automate = state.range(1) != 0;
-    ClapTestHost::Options options;
-    options.threadCheck = false; // processing on this thread, as the VST side does
-    ClapTestHost host(options);
-    const clap::Plugin* plugin = host.plugin();
-    plugin->activate(plugin, kRate, 1, block);
-    plugin->startProcessing(plugin);
-    const auto* presets = host.extension<clap::PluginPresetLoad>(clap::kExtPresetLoad);
-    presets->fromLocation(plugin, clap::kPresetLocationPlugin, nullptr, "11");
-    Audio audio;
-    EventList events;
-    clap::OutputEvents output{nullptr, [](const clap::OutputEvents*, const clap::EventHeader*) { return true; }};
-    clap::AudioBuffer inBuffer{}, outBuffer{};
-    inBuffer.channelCount = outBuffer.channelCount = 2;
-    for (auto _ : state) {
-        for (uint32_t at = 0; at + block <= kFrames; at += block) {
-            const clap::EventTransport transport =
-                tessarel::testing::makeTransport(at * 128.0 / (60.0 * kRate), 128.0, true);
-            events.clear();
-            if (automate)
-                events.paramValue(block / 2, tessarel::kParamMix, 0.5 + 0.4 * ((at / block) % 2));
-            float* in[2] = {audio.in[0].data() + at, audio.in[1].data() + at};
-            float* out[2] = {audio.out[0].data() + at, audio.out[1].data() + at};
-            inBuffer.data32 = in;
-            outBuffer.data32 = out;
+class ClapSide {
+public:
+    ClapSide(int blockFrames, bool automating) : block(blockFrames), automate(automating), audio(blockFrames)
+    {
+        ClapTestHost::Options options;
+        options.threadCheck = false; // processing on this thread, as the VST 2.4 side does
+        host = std::make_unique<ClapTestHost>(options);
+        plugin = host->plugin();
+        if (plugin == nullptr)
+            return;
+        plugin->activate(plugin, kRate, 1, static_cast<uint32_t>(block));
+        plugin->startProcessing(plugin);
+        const auto* presets = host->extension<clap::PluginPresetLoad>(clap::kExtPresetLoad);
+        presets->fromLocation(plugin, clap::kPresetLocationPlugin, nullptr, std::to_string(kProgram).c_str());
+        inBuffer.channelCount = outBuffer.channelCount = 2;
+        inBuffer.data32 = audio.inputs;
+        outBuffer.data32 = audio.outputs;
+        transport.header = {sizeof transport, 0, clap::kCoreEventSpaceId, clap::kEventTransport, 0};
+        transport.flags = clap::kTransportHasTempo | clap::kTransportHasBeatsTimeline |
+                          clap::kTransportHasSecondsTimeline | clap::kTransportHasTimeSignature |
+                          clap::kTransportIsPlaying;
+        transport.tempo = 128.0;
+        transport.tsigNum = 4;
+        transport.tsigDenom = 4;
+    }
+    ~ClapSide()
+    {
+        if (plugin != nullptr) {
+            plugin->stopProcessing(plugin);
+            plugin->deactivate(plugin);
+        }
+    }
+    bool loaded() const { return plugin != nullptr; }
+
+    void round()
+    {
+        int64_t count = 0;
+        for (int64_t start = 0; start < kFrames; start += block, ++count) {
+            // Fixed-point times as a host keeps them, truncated.
+            const double beats = beatAt(start);
+            const double bar = std::floor(beats / 4.0);
+            transport.songPosBeats = static_cast<clap::BeatTime>(beats * clap::kBeatTimeFactor);
+            transport.songPosSeconds =
+                static_cast<clap::SecTime>(static_cast<double>(start) / kRate * clap::kSecTimeFactor);
+            transport.barStart = static_cast<clap::BeatTime>(bar * 4.0 * clap::kBeatTimeFactor);
+            transport.barNumber = static_cast<int32_t>(bar);
+            events.count = automate ? 1 : 0;
+            events.change.header.time = static_cast<uint32_t>(block / 2);
+            events.change.value = mixAt(count);
             clap::Process process{};
-            process.framesCount = block;
+            process.steadyTime = start;
+            process.framesCount = static_cast<uint32_t>(block);
             process.transport = &transport;
             process.audioInputs = &inBuffer;
             process.audioOutputs = &outBuffer;
             process.audioInputsCount = process.audioOutputsCount = 1;
-            process.inEvents = events.list();
+            process.inEvents = &events.list;
             process.outEvents = &output;
             plugin->process(plugin, &process);
         }
         benchmark::DoNotOptimize(audio.out[0].data());
     }
-    plugin->stopProcessing(plugin);
-    plugin->deactivate(plugin);
+
+private:
+    int block;
+    bool automate;
+    Audio audio;
+    std::unique_ptr<ClapTestHost> host;
+    const clap::Plugin* plugin = nullptr;
+    clap::AudioBuffer inBuffer{}, outBuffer{};
+    clap::EventTransport transport{};
+    OneEventList events;
+    clap::OutputEvents output{nullptr, [](const clap::OutputEvents*, const clap::EventHeader*) { return true; }};
+};
+
+class Vst2Side {
+public:
+    Vst2Side(int blockFrames, bool automating)
+        : block(blockFrames), automate(automating), audio(blockFrames),
+          host(TESSAREL_VST2_MODULE, kRate, blockFrames, kProgram)
+    {
+    }
+    bool loaded() const { return host.loaded(); }
+
+    void round()
+    {
+        int64_t count = 0;
+        const int half = block / 2;
+        for (int64_t start = 0; start < kFrames; start += block, ++count) {
+            if (!automate) {
+                host.process(audio.inputs, audio.outputs, block, beatAt(start));
+                continue;
+            }
+            host.process(audio.inputs, audio.outputs, half, beatAt(start));
+            host.setParameter(tessarel::kParamMix, mixAt(count));
+            float* in[2] = {audio.inputs[0] + half, audio.inputs[1] + half};
+            float* out[2] = {audio.outputs[0] + half, audio.outputs[1] + half};
+            host.process(in, out, block - half, beatAt(start + half));
+        }
+        benchmark::DoNotOptimize(audio.out[0].data());
+    }
+
+private:
+    int block;
+    bool automate;
+    Audio audio;
+    tessarel::bench::LeanVst2Host host;
+};
+
+void compare(benchmark::State& state, int block, bool automate)
+{
+    Vst2Side vst2(block, automate);
+    ClapSide clap(block, automate);
+    if (!vst2.loaded() || !clap.loaded()) {
+        state.SkipWithError("cannot load the plug-ins");
+        return;
+    }
+    tessarel::bench::timeSideBySide(state, [&] { vst2.round(); }, [&] { clap.round(); });
 }
 
-BENCHMARK(vstRender)->ArgsProduct({{128, 512}, {0, 1}})->Unit(benchmark::kMillisecond);
-BENCHMARK(clapRender)->ArgsProduct({{128, 512}, {0, 1}})->Unit(benchmark::kMillisecond);
+void registerAll()
+{
+    for (const bool automate : {false, true}) {
+        for (const int block : kBlockSizes) {
+            const std::string name =
+                std::string("clap/") + (automate ? "transport+automation/" : "transport/") + std::to_string(block);
+            benchmark::RegisterBenchmark(name.c_str(), [block, automate](benchmark::State& s) { compare(s, block, automate); })
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.3);
+        }
+    }
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    const int core = tessarel::bench::pinToOneCore();
+    registerAll();
+    tessarel::bench::RatioReporter reporter("CLAP / VST 2.4 on one core (" + std::to_string(core) +
+                                            "), 10 s of audio per round (goal: at most 1.05)");
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -81,9 +81,8 @@ void ClapTessarel::applyParamEvent(const clap::EventHeader& event)
         core_.setParameter(index, *normalised);
 }
 
-void ClapTessarel::applyMidiEvents(const clap::InputEvents* in)
+void ClapTessarel::applyMidiEvents(const clap::InputEvents* in, uint32_t count)
 {
-    const uint32_t count = in->size(in);
     for (uint32_t i = 0; i < count; ++i) {
         const clap::EventHeader* event = in->get(in, i);
         if (event == nullptr || !isCore(*event) || event->type != clap::kEventMidi ||
@@ -103,7 +102,8 @@ void ClapTessarel::applyMidiEvents(const clap::InputEvents* in)
 }
 
 template <typename Sample>
-void ClapTessarel::renderPiece(const clap::Process& process, uint32_t begin, uint32_t end)
+void ClapTessarel::renderPiece(const engine::HeldFloatingPointMode& mode, const clap::Process& process, uint32_t begin,
+                               uint32_t end)
 {
     // The host's channels as they are: the core answers a missing one (see
     // docs/effect-core.md).
@@ -123,13 +123,14 @@ void ClapTessarel::renderPiece(const clap::Process& process, uint32_t begin, uin
             pieceIn[c] = in[c] != nullptr ? in[c] + at : nullptr;
             pieceOut[c] = out[c] != nullptr ? out[c] + at : nullptr;
         }
-        core_.process(transport_.now(sampleRate_), sampleRate_, pieceIn, pieceOut, static_cast<int32_t>(frames));
+        core_.process(mode, transport_.now(sampleRate_), sampleRate_, pieceIn, pieceOut, static_cast<int32_t>(frames));
         transport_.advance(static_cast<int32_t>(frames));
         at += frames;
     }
 }
 
-void ClapTessarel::renderPiece(const clap::Process& process, uint32_t begin, uint32_t end)
+void ClapTessarel::renderPiece(const engine::HeldFloatingPointMode& mode, const clap::Process& process, uint32_t begin,
+                               uint32_t end)
 {
     if (end <= begin)
         return;
@@ -138,9 +139,9 @@ void ClapTessarel::renderPiece(const clap::Process& process, uint32_t begin, uin
     const bool doubles = process.audioOutputs != nullptr && process.audioOutputsCount > 0 &&
                          process.audioOutputs[0].data32 == nullptr && process.audioOutputs[0].data64 != nullptr;
     if (doubles)
-        renderPiece<double>(process, begin, end);
+        renderPiece<double>(mode, process, begin, end);
     else
-        renderPiece<float>(process, begin, end);
+        renderPiece<float>(mode, process, begin, end);
 }
 
 int32_t ClapTessarel::process(const clap::Process& process)
@@ -150,7 +151,8 @@ int32_t ClapTessarel::process(const clap::Process& process)
         return clap::kProcessError;
     // The events are handled in the processing mode too (no traps, no
     // denormals), and the host gets its own mode back.
-    engine::ScopedFloatingPointMode floatingPointMode;
+    const engine::ScopedFloatingPointMode floatingPointMode;
+    const engine::HeldFloatingPointMode mode(floatingPointMode);
     out_ = (process.outEvents != nullptr && process.outEvents->tryPush != nullptr) ? process.outEvents : nullptr;
     if (out_ != nullptr)
         sendQueuedAutomation(out_);
@@ -160,13 +162,13 @@ int32_t ClapTessarel::process(const clap::Process& process)
 
     const clap::InputEvents* in = process.inEvents;
     const bool haveEvents = in != nullptr && in->size != nullptr && in->get != nullptr;
+    const uint32_t count = haveEvents ? in->size(in) : 0;
     if (haveEvents)
-        applyMidiEvents(in);
+        applyMidiEvents(in, count);
 
     const uint32_t frames = process.framesCount;
     uint32_t cursor = 0;
     if (haveEvents) {
-        const uint32_t count = in->size(in);
         for (uint32_t i = 0; i < count; ++i) {
             const clap::EventHeader* event = in->get(in, i);
             if (event == nullptr)
@@ -178,7 +180,7 @@ int32_t ClapTessarel::process(const clap::Process& process)
             if (change == nullptr && transport == nullptr)
                 continue;
             const uint32_t at = std::clamp(event->time, cursor, frames);
-            renderPiece(process, cursor, at);
+            renderPiece(mode, process, cursor, at);
             cursor = at;
             if (change != nullptr)
                 applyParamEvent(*event);
@@ -186,7 +188,7 @@ int32_t ClapTessarel::process(const clap::Process& process)
                 anchorTransport(*transport);
         }
     }
-    renderPiece(process, cursor, frames);
+    renderPiece(mode, process, cursor, frames);
     out_ = nullptr;
     return clap::kProcessContinue;
 }

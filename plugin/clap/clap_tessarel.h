@@ -103,10 +103,10 @@ private:
     // --- Processing (clap_process.cpp)
     void anchorTransport(const clap::EventTransport& transport);
     void applyParamEvent(const clap::EventHeader& event);
-    void applyMidiEvents(const clap::InputEvents* in);
+    void applyMidiEvents(const clap::InputEvents* in, uint32_t count);
     template <typename Sample>
-    void renderPiece(const clap::Process& process, uint32_t begin, uint32_t end);
-    void renderPiece(const clap::Process& process, uint32_t begin, uint32_t end);
+    void renderPiece(const engine::HeldFloatingPointMode& mode, const clap::Process& process, uint32_t begin, uint32_t end);
+    void renderPiece(const engine::HeldFloatingPointMode& mode, const clap::Process& process, uint32_t begin, uint32_t end);
     void sendQueuedAutomation(const clap::OutputEvents* out);
     void pushValue(const clap::OutputEvents* out, int32_t index, float normalised);
     void pushGesture(const clap::OutputEvents* out, int32_t index, bool begin);

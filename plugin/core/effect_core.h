@@ -41,6 +41,13 @@ public:
                  float* const* outputs, int32_t frames) noexcept;
     void process(const engine::HostTime& time, double sampleRate, const double* const* inputs,
                  double* const* outputs, int32_t frames) noexcept;
+    // The same, in the floating-point mode the caller holds.
+    template <typename Sample>
+    void process(const engine::HeldFloatingPointMode& mode, const engine::HostTime& time, double sampleRate,
+                 const Sample* const* inputs, Sample* const* outputs, int32_t frames) noexcept
+    {
+        engine.process<Sample>(mode, time, sampleRate, inputs, outputs, frames);
+    }
     // One short MIDI message (status byte first): control changes drive MIDI
     // learn and learned parameters. Audio thread.
     void midiMessage(const uint8_t* bytes, int32_t size) noexcept;

@@ -3,6 +3,7 @@
 // (LV2 time:Position, CLAP transport): the last event is the anchor, and the
 // position at any later frame is extrapolated from it. Before any event the
 // host counts as stopped at 0 at 120 BPM, so the gate runs on.
+#include <cmath>
 #include <cstdint>
 
 #include "engine/step_clock.h"
@@ -15,14 +16,34 @@ public:
     // positive finite number keeps the previous one; a position that is not
     // finite keeps the one extrapolated to this frame; a speed that is not
     // finite counts as stopped (0).
-    void anchor(double quarters, double beatsPerMinute, double speed, double sampleRate);
+    // (Inline, as now(): hosts send one every block.)
+    void anchor(double quarters, double beatsPerMinute, double speed, double sampleRate)
+    {
+        // The position extrapolated to this frame, only when the event gives none.
+        anchorQuarters = std::isfinite(quarters) ? quarters : now(sampleRate).ppqPos;
+        if (std::isfinite(beatsPerMinute) && beatsPerMinute > 0.0)
+            bpm = beatsPerMinute;
+        rollSpeed = std::isfinite(speed) ? speed : 0.0;
+        framesSinceAnchor = 0;
+    }
 
     // Frames processed since the anchor.
     void advance(int32_t frames) { framesSinceAnchor += frames; }
 
     // The position for the piece that starts now:
     // anchorQuarters + framesSinceAnchor * speed * bpm / (60 * sampleRate).
-    engine::HostTime now(double sampleRate) const;
+    // (Inline: every piece of every block asks.)
+    engine::HostTime now(double sampleRate) const
+    {
+        engine::HostTime time;
+        time.valid = true;
+        time.tempo = bpm;
+        time.ppqPos = anchorQuarters;
+        if (framesSinceAnchor != 0 && rollSpeed != 0.0 && sampleRate > 0.0)
+            time.ppqPos =
+                anchorQuarters + static_cast<double>(framesSinceAnchor) * rollSpeed * bpm / (60.0 * sampleRate);
+        return time;
+    }
 
 private:
     double anchorQuarters = 0.0;

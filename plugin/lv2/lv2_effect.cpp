@@ -82,10 +82,10 @@ void Lv2Effect::run(uint32_t frames)
     // arrives in, as with VST 2.4), then the audio, split at time events.
     // The transport arithmetic runs in the processing mode too (no traps,
     // no denormals), and the host gets its own mode back.
-    engine::ScopedFloatingPointMode floatingPointMode;
+    const engine::ScopedFloatingPointMode floatingPointMode;
     applyControlPorts();
     handleMidiInput();
-    processTimeline(frames);
+    processTimeline(engine::HeldFloatingPointMode(floatingPointMode), frames);
     writeNotifications(frames);
 }
 
@@ -115,16 +115,33 @@ void Lv2Effect::applyControlPorts()
                      reapplyControls.exchange(false, std::memory_order_acquire);
     if (!all && !controlsChanged())
         return;
-    for (int32_t index = 0; index < kNumParams; ++index) {
-        const float value = *controls[index];
-        const uint32_t bits = bitsOf(value);
-        if (bits != appliedControlBits[index])
-            notePortChange(index, value);
-        else if (!all)
-            continue;
-        appliedControlBits[index] = bits;
-        core.setParameter(index, effectValueOfPort(index, value));
+    if (all || !controlsContiguous) {
+        for (int32_t index = 0; index < kNumParams; ++index)
+            applyPort(index, *controls[index], all);
+        return;
     }
+    // In one array, eight ports at a time: a group without a change costs
+    // one comparison.
+    constexpr int32_t kGroup = 8;
+    const float* values = controls[0];
+    for (int32_t first = 0; first < kNumParams; first += kGroup) {
+        const int32_t end = std::min<int32_t>(first + kGroup, kNumParams);
+        if (end - first == kGroup && std::memcmp(values + first, appliedControlBits + first, sizeof(float) * kGroup) == 0)
+            continue;
+        for (int32_t index = first; index < end; ++index)
+            applyPort(index, values[index], false);
+    }
+}
+
+void Lv2Effect::applyPort(int32_t index, float value, bool always)
+{
+    const uint32_t bits = bitsOf(value);
+    if (bits != appliedControlBits[index])
+        notePortChange(index, value);
+    else if (!always)
+        return;
+    appliedControlBits[index] = bits;
+    core.setParameter(index, effectValueOfPort(index, value));
 }
 
 void Lv2Effect::handleMidiInput()
@@ -195,7 +212,7 @@ LV2_Worker_Status Lv2Effect::work(uint32_t size, const void* data)
     return LV2_WORKER_SUCCESS;
 }
 
-void Lv2Effect::processTimeline(uint32_t frames)
+void Lv2Effect::processTimeline(const engine::HeldFloatingPointMode& mode, uint32_t frames)
 {
     uint32_t done = 0;
     forEachEvent(timeIn, urids, [&](int64_t at, const LV2_Atom& event) {
@@ -206,26 +223,26 @@ void Lv2Effect::processTimeline(uint32_t frames)
                                : at >= static_cast<int64_t>(frames) ? frames
                                                                     : static_cast<uint32_t>(at);
         if (frame > done) {
-            processPiece(done, frame - done);
+            processPiece(mode, done, frame - done);
             done = frame;
         }
-        TimePosition position = readTimePosition(event, urids);
+        const TimePosition position = timeReader.read(event, urids);
         if (!std::isnan(position.speed))
             lastSpeed = position.speed;
         transport.anchor(position.quarters, position.beatsPerMinute, lastSpeed, sampleRate);
     });
     if (frames > done)
-        processPiece(done, frames - done);
+        processPiece(mode, done, frames - done);
 }
 
-void Lv2Effect::processPiece(uint32_t start, uint32_t frames)
+void Lv2Effect::processPiece(const engine::HeldFloatingPointMode& mode, uint32_t start, uint32_t frames)
 {
     // Ports as the host connected them: the core answers a missing one
     // (see docs/effect-core.md).
     const auto from = [start](auto* port) { return port != nullptr ? port + start : nullptr; };
     const float* in[2] = {from(audioIn[0]), from(audioIn[1])};
     float* out[2] = {from(audioOut[0]), from(audioOut[1])};
-    core.process(transport.now(sampleRate), sampleRate, in, out, static_cast<int32_t>(frames));
+    core.process(mode, transport.now(sampleRate), sampleRate, in, out, static_cast<int32_t>(frames));
     transport.advance(static_cast<int32_t>(frames));
 }
 
@@ -260,6 +277,20 @@ void Lv2Effect::writeNotifications(uint32_t frames)
     }
     // The host set the port's size to the space it offers.
     const uint32_t capacity = notifyOut->atom.size;
+    if (capacity < sizeof(LV2_Atom_Sequence))
+        return; // no room even for an empty sequence: the host's buffer is unusable
+    // The step without the block count: a change of step, or a tenth of a
+    // second of audio, sends it again.
+    const uint32_t step = core.gateEngine().playingStep().word & 0xFFu;
+    framesSinceStepSent += static_cast<double>(frames);
+    const bool stepDue = step != 0 && (step != stepSent || framesSinceStepSent >= 0.1 * sampleRate);
+    if (!stepDue && learnedCount == 0 && portChangeCount == 0 &&
+        !programNameWanted.load(std::memory_order_relaxed)) {
+        // Nothing to tell (most blocks): the empty sequence the forge writes.
+        notifyOut->atom = {sizeof(LV2_Atom_Sequence_Body), urids.atomSequence};
+        notifyOut->body = {0, 0};
+        return;
+    }
     lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(notifyOut), capacity);
     LV2_Atom_Forge_Frame sequence;
     if (lv2_atom_forge_sequence_head(&forge, &sequence, 0) == 0) {
@@ -313,11 +344,7 @@ void Lv2Effect::writeNotifications(uint32_t frames)
         if (written)
             programNameWanted.store(false, std::memory_order_relaxed);
     }
-    // The step without the block count: a change of step, or a tenth of a
-    // second of audio, sends it again.
-    const uint32_t step = core.gateEngine().playingStep().word & 0xFFu;
-    framesSinceStepSent += static_cast<double>(frames);
-    if (step != 0 && (step != stepSent || framesSinceStepSent >= 0.1 * sampleRate)) {
+    if (stepDue) {
         const bool written = message(urids.playingStep, [&] {
             return lv2_atom_forge_key(&forge, urids.value) != 0 &&
                    lv2_atom_forge_int(&forge, static_cast<int32_t>(step)) != 0;

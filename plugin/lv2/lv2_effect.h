@@ -18,6 +18,7 @@
 #include "plugin/core/effect_core.h"
 #include "plugin/core/effect_host.h"
 #include "plugin/core/transport_anchor.h"
+#include "plugin/lv2/time_position.h"
 #include "plugin/lv2/urids.h"
 
 namespace tessarel::lv2 {
@@ -49,12 +50,13 @@ private:
 
     void applyControlPorts();
     bool controlsChanged();
+    void applyPort(int32_t index, float value, bool always);
     void handleMidiInput();
     void handleMessage(const LV2_Atom& object, uint32_t type);
     void switchLearnMode(bool on);
     void finishPendingLearnOff();
-    void processTimeline(uint32_t frames);
-    void processPiece(uint32_t start, uint32_t frames);
+    void processTimeline(const engine::HeldFloatingPointMode& mode, uint32_t frames);
+    void processPiece(const engine::HeldFloatingPointMode& mode, uint32_t start, uint32_t frames);
     void writeNotifications(uint32_t frames);
     void notePortChange(int32_t index, float portValue);
 
@@ -63,6 +65,7 @@ private:
     const double sampleRate;
     EffectCore core;
     TransportAnchor transport;
+    TimePositionReader timeReader;
     double lastSpeed = 0.0; // a Position without time:speed keeps the last one
     LV2_Atom_Forge forge;
 

@@ -3,6 +3,8 @@
 // its tempo and transport speed. A field that is absent, of a non-numeric
 // type or not finite is reported as NaN, so that the transport anchor keeps
 // what it had.
+#include <cstdint>
+
 #include <lv2/atom/atom.h>
 
 #include "plugin/lv2/urids.h"
@@ -15,7 +17,41 @@ struct TimePosition {
     double speed;          // time:speed
 };
 
-// `object` must be a time:Position object (see objectType).
+// Reads time:Position objects (`object` must be one, see objectType).
+// Walking an object is a chain of loads (each property's place follows from
+// the size of the one before), and hosts send the same properties in the
+// same order every block. So the reader remembers where the last object's
+// properties were, with their keys, types and sizes: when the object has
+// the same size and every remembered header is found again, the values are
+// read from those places at once; otherwise the object is walked.
+class TimePositionReader {
+public:
+    TimePosition read(const LV2_Atom& object, const Urids& urids);
+
+private:
+    enum class Number : uint8_t { float32, float64, int32, int64 };
+    struct Place {
+        uint32_t offset; // of the property body, from the object body
+        uint32_t key, size, type;
+    };
+    // A remembered number that goes somewhere.
+    struct Read {
+        uint32_t offset; // of the value's body, from the object body
+        int8_t field;
+        Number number;
+    };
+    TimePosition walk(const LV2_Atom& object, const Urids& urids);
+    TimePosition fromPlaces(const LV2_Atom& object) const;
+
+    static constexpr int kPlaces = 12; // more than any host sends
+    uint32_t objectSize = 0;
+    int placeCount = -1; // -1: nothing remembered
+    Place places[kPlaces] = {};
+    int readCount = 0;
+    Read reads[kPlaces] = {};
+};
+
+// One object read by a reader that remembers nothing.
 TimePosition readTimePosition(const LV2_Atom& object, const Urids& urids);
 
 } // namespace tessarel::lv2

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <utility>
 #include <vector>
 
 #include <lv2/atom/forge.h>
@@ -96,6 +98,64 @@ TEST(Lv2TimePosition, MissingOrUnusableFieldsAreNotGiven)
     EXPECT_EQ(full.speed, 0.0);
     // Tempo arrives as a float and is widened, never rounded to something else.
     EXPECT_EQ(read({{LV2_TIME__beatsPerMinute, 'f', 133.3}}).beatsPerMinute, static_cast<double>(133.3f));
+}
+
+TEST(Lv2TimePosition, QuartersInFourFourTimeAreTheBeatWhereverItIsExact)
+{
+    const double huge = std::numeric_limits<double>::max() / 2.0; // times 4 overflows
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const std::pair<double, double> cases[] = {{0.0, 0.0}, {-0.0, -0.0}, {-3.75, -3.75}, {tiny, tiny * 4.0 / 4.0}};
+    for (const auto& [beat, quarters] : cases) {
+        SCOPED_TRACE(beat);
+        const double got = read({{LV2_TIME__beat, 'd', beat}, {LV2_TIME__beatUnit, 'i', 4}}).quarters;
+        EXPECT_EQ(std::signbit(got), std::signbit(quarters));
+        EXPECT_EQ(got, quarters);
+    }
+    EXPECT_TRUE(std::isnan(read({{LV2_TIME__beat, 'd', huge}}).quarters));
+}
+
+// A reader remembers the last object's layout: whatever the next object
+// changes (a key, a type of the same size, the number of properties), it
+// reads it as a reader that remembers nothing does.
+TEST(Lv2TimePosition, AReaderThatRemembersTheLastLayoutReadsEveryObjectAsAFreshOne)
+{
+    const std::vector<Field> ardour = {{LV2_TIME__frame, 'l', 96000},       {LV2_TIME__speed, 'f', 1},
+                                       {LV2_TIME__bar, 'l', 3},            {LV2_TIME__barBeat, 'f', 2.5},
+                                       {LV2_TIME__beat, 'd', 14.5},        {LV2_TIME__beatUnit, 'i', 4},
+                                       {LV2_TIME__beatsPerBar, 'f', 4},    {LV2_TIME__beatsPerMinute, 'f', 128}};
+    auto with = [&](std::size_t at, Field field) {
+        std::vector<Field> fields = ardour;
+        fields[at] = field;
+        return fields;
+    };
+    std::vector<Field> shorter = ardour;
+    shorter.pop_back();
+    std::vector<Field> longer = ardour;
+    longer.push_back({LV2_TIME__beat, 'd', 99.0}); // a later duplicate wins
+    const std::vector<std::vector<Field>> sequence = {
+        ardour,
+        with(4, {LV2_TIME__beat, 'd', 15.25}),            // the values move on
+        with(4, {LV2_TIME__beatsPerMinute, 'd', 15.25}),  // another key in the same place
+        with(5, {LV2_TIME__beatUnit, 'f', 8}),            // another type of the same size
+        with(1, {LV2_TIME__frame, 'f', 0}),               // a key that goes nowhere
+        shorter, longer, ardour, {},
+    };
+    const Urids ids(*urids().feature());
+    TimePositionReader reader;
+    for (std::size_t i = 0; i < sequence.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<uint8_t> atom = position(sequence[i]);
+        const auto& object = *reinterpret_cast<const LV2_Atom*>(atom.data());
+        const TimePosition remembered = reader.read(object, ids);
+        const TimePosition fresh = readTimePosition(object, ids);
+        for (const auto& [a, b] : {std::pair{remembered.quarters, fresh.quarters},
+                                   std::pair{remembered.beatsPerMinute, fresh.beatsPerMinute},
+                                   std::pair{remembered.speed, fresh.speed}})
+            EXPECT_TRUE(a == b || (std::isnan(a) && std::isnan(b))) << a << " " << b;
+    }
+    const std::vector<uint8_t> last = position(longer);
+    reader.read(*reinterpret_cast<const LV2_Atom*>(position(ardour).data()), ids);
+    EXPECT_EQ(reader.read(*reinterpret_cast<const LV2_Atom*>(last.data()), ids).quarters, 99.0);
 }
 
 TEST(Lv2TimePosition, SequenceEventsThatDoNotFitEndTheWalk)
