@@ -153,7 +153,8 @@ private:
     void renderPiece(const ProcessData& data, int32_t begin, int32_t end);
 
     // --- Host notifications (user-interface thread)
-    // Tells the host now, unless a call of ours to the host is under way.
+    // Tells the host now, or at its next call when one of ours to it or
+    // its program change is under way.
     void restart(int32_t flags);
     // What the host could not be told inside its own call, and programs
     // asked for inside process(): done at the host's next call that is not
