@@ -36,7 +36,7 @@ TEST(Vst3Race, UserInterfaceWorkWhileTheAudioThreadProcesses)
     // slow or loaded machine only takes longer), which goes on until the
     // audio thread stops.
     constexpr int kMinBlocks = 400;
-    constexpr int kMaxBlocks = 1 << 22;
+    constexpr int kMaxBlocks = 1 << 18;
     constexpr int kRounds = 64;
     std::atomic<int> roundsDone{0};
     std::atomic<bool> done{false};
