@@ -11,11 +11,13 @@
 // count as at the frame reached so far, points past the end as at the end.
 // A block of 0 samples applies its points and touches no buffer.
 //
-// The effect loads programs on the user-interface thread only: a point of
-// the Program parameter is noted here (the block's last one counts) and
-// loaded at the controller's next call from the host, or the open editor's
-// idle, unless that program is already the current one (the host chose it
-// through the controller too).
+// When the MIDI pattern choice selects programs, the core takes points of
+// the Program parameter at their frames (above). Otherwise they are the
+// host's program choice, which the effect loads on the user-interface
+// thread only: the block's last point is noted here and loaded at the
+// controller's next call from the host, or the open editor's idle, unless
+// that program is already the current one (the host chose it through the
+// controller too).
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -161,6 +163,9 @@ void Component::sendControllerMessages(IParameterChanges* changes)
 
 void Component::noteProgramPoint(IParamValueQueue* queue)
 {
+    const NoteMode notes = core_.patternChoice().notes;
+    if (notes == NoteMode::program || notes == NoteMode::both)
+        return;
     const int32_t points = std::min(queue->getPointCount(), kMaxPointsPerQueue);
     int32_t offset = 0;
     ParamValue value = 0.0;
