@@ -46,7 +46,8 @@ std::vector<const TessarelEditor*> editorsInView;
 
 class EditorView final : public IPlugView, public IPlugViewContentScaleSupport, private PumpTarget {
 public:
-    EditorView(FUnknown* owner, TessarelEditor& editor) : owner_(owner), editor_(editor), resizer_(*this)
+    EditorView(FUnknown* owner, TessarelEditor& editor, ViewIdleHook* hook)
+        : owner_(owner), hook_(hook), editor_(editor), resizer_(*this)
     {
         if (owner_ != nullptr)
             owner_->addRef();
@@ -194,6 +195,8 @@ private:
         checkViewThread(uiThread_, "pump");
         addRef(); // the host may release the view from inside
         ++pumpDepth_;
+        if (attached_ && hook_ != nullptr)
+            hook_->viewIdle();
         if (attached_)
             editor_.idle();
         --pumpDepth_;
@@ -229,6 +232,7 @@ private:
     ReferenceCount refs_;
     const std::thread::id uiThread_ = std::this_thread::get_id();
     FUnknown* owner_;
+    ViewIdleHook* hook_;
     TessarelEditor& editor_;
     FrameResizer resizer_;
     IPlugFrame* frame_ = nullptr;
@@ -240,11 +244,11 @@ private:
 
 } // namespace
 
-IPlugView* createEditorView(FUnknown* owner, TessarelEditor& editor)
+IPlugView* createEditorView(FUnknown* owner, TessarelEditor& editor, ViewIdleHook* hook)
 {
     if (std::find(editorsInView.begin(), editorsInView.end(), &editor) != editorsInView.end())
         return nullptr;
-    return new EditorView(owner, editor);
+    return new EditorView(owner, editor, hook);
 }
 
 } // namespace tessarel::vst3

@@ -9,6 +9,10 @@
 #   changed by hand; the session is exported, reloaded (the step must still
 #   be changed, the plug-in's state must be in the session), saved and
 #   exported again, and both exports must be the same gated audio.
+# - The saved session reloaded once more: a factory program chosen through
+#   Ardour's presets must load (Ardour 7.3 waited forever when the plug-in
+#   told it of the new values from inside its program change) and Ardour
+#   must show the program's values.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 bundle=$root/build/Tessarel.vst3
@@ -63,3 +67,15 @@ export_session second || fail "the second export failed"
 "$check" "$work/first.wav" 3000 || fail "Ardour's export is not gated"
 same_exports first second
 note "Ardour made, exported, reloaded and exported again the same gated session"
+
+# --- A factory program through Ardour's presets ---------------------------
+# "Emphatic": Rate 1/32 (8), Link on, steps 6, 7, 13 and 16 on, 8 and 15 off
+# (the session has 1/16, and 6, 7, 13, 16 off).
+status=0
+timeout -k 5 30 ardour7-lua "$scripts/load_preset.lua" >"$work/preset.log" 2>&1 || status=$?
+[ "$status" = 0 ] || { cat "$work/preset.log" >&2; fail "Ardour did not load a factory program (status $status; 124: it hung)"; }
+for expected in 'rate = 8' 'link = 1' 'gate_6 = 1' 'gate_7 = 1' 'gate_8 = 0' 'gate_13 = 1' 'gate_15 = 0' 'gate_16 = 1'; do
+  grep -q "^control $expected\$" "$work/preset.log" ||
+    { cat "$work/preset.log" >&2; fail "after the factory program, no '$expected'"; }
+done
+note "Ardour loaded the factory program Emphatic through its presets"

@@ -145,5 +145,47 @@ TEST_F(HostEditorView, ViewsComeAndGoWhileTheComponentStays)
     EXPECT_EQ(frame.references, 0);
 }
 
+// Counts the restarts that say parameter values changed.
+class RestartCounter final : public IComponentHandler {
+public:
+    tresult queryInterface(const TUID& iid, void** obj) override
+    {
+        const bool known = iid == FUnknown::kIid || iid == IComponentHandler::kIid;
+        *obj = known ? this : nullptr;
+        return known ? kResultOk : kNoInterface;
+    }
+    uint32_t addRef() override { return 1; }
+    uint32_t release() override { return 1; }
+    tresult beginEdit(ParamID) override { return kResultOk; }
+    tresult performEdit(ParamID, ParamValue) override { return kResultOk; }
+    tresult endEdit(ParamID) override { return kResultOk; }
+    tresult restartComponent(int32_t flags) override
+    {
+        valueRestarts += (flags & kParamValuesChanged) != 0 ? 1 : 0;
+        return kResultOk;
+    }
+    int valueRestarts = 0;
+};
+
+TEST_F(HostEditorView, TheOpenEditorsIdleTellsTheHostOfAProgramChange)
+{
+    RestartCounter handler;
+    ASSERT_EQ(controller->setComponentHandler(&handler), kResultOk);
+    IPlugView* view = controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    TestFrame frame;
+    view->setFrame(&frame);
+    ASSERT_EQ(view->attached(parentHandle(), kPlatformTypeX11EmbedWindowID), kResultOk);
+    // Not from inside the host's own call, but from its run loop after it,
+    // with no further call of the host's.
+    ASSERT_EQ(controller->setParamNormalized(0x10001, 5 / 59.0), kResultOk);
+    EXPECT_EQ(handler.valueRestarts, 0);
+    turns(frame, 2);
+    EXPECT_EQ(handler.valueRestarts, 1);
+    EXPECT_EQ(view->removed(), kResultOk);
+    EXPECT_EQ(view->release(), 0u);
+    controller->setComponentHandler(nullptr);
+}
+
 } // namespace
 } // namespace tessarel::vst3

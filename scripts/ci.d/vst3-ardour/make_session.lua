@@ -13,8 +13,7 @@ local gate = session.add_gate(s, track, "Tessarel", ARDOUR.PluginType.VST3)
 -- Parameters by their VST3 ids (= VST 2.4 indexes), in plain values as
 -- Ardour shows them: Rate 6 (1/16), Link on, gates 1-4 on, 5-8 off, ...
 -- (the pattern of the factory program "Vanilla-1"), then gate 5 on by hand.
--- (Not through Ardour's program presets: Ardour 7.3 waits forever in
--- load_preset when the plug-in reports the new values from inside it.)
+-- (By hand, not through Ardour's presets: load_preset.lua tests those.)
 assert(ARDOUR.LuaAPI.set_processor_param(gate, 1, 6), "could not set Rate")
 assert(ARDOUR.LuaAPI.set_processor_param(gate, 5, 1), "could not set Link")
 for step = 0, 31 do
