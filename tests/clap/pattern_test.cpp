@@ -68,27 +68,17 @@ protected:
 
 TEST_F(ClapPattern, EveryModeAndQuantiseMatchesTheReferenceHost)
 {
-    for (int32_t blockSize : {64, 1000})
-        for (bool playing : {true, false})
-            for (Notes notes : {Notes::program, Notes::restart, Notes::both})
-                for (Quantising quantise : {Quantising::off, Quantising::beat, Quantising::bar}) {
-                    PatternSetup s;
-                    s.blockSize = blockSize;
-                    s.blocks = 120000 / blockSize;
-                    s.playing = playing;
-                    s.start = 1.25;
-                    s.notes = notes;
-                    s.quantise = quantise;
-                    writeChoice(notes, quantise);
-                    const auto list = patternNotesAt(s, patternTestNotes());
-                    const PatternRender want = referencePatternRender(s, list);
-                    for (bool asNoteEvents : {false, true}) {
-                        ClapTestHost clap;
-                        EXPECT_TRUE(render(clap, s, list, asNoteEvents) == want)
-                            << blockSize << " " << patternChoiceText(notes, quantise) << " playing " << playing
-                            << " note events " << asNoteEvents;
-                    }
-                }
+    forEachPatternCase({64, 1000}, 1.25, [&](const PatternSetup& s) {
+        writeChoice(s.notes, s.quantise);
+        const auto list = patternNotesAt(s, patternTestNotes());
+        const PatternRender want = referencePatternRender(s, list);
+        for (bool asNoteEvents : {false, true}) {
+            ClapTestHost clap;
+            EXPECT_TRUE(render(clap, s, list, asNoteEvents) == want)
+                << s.blockSize << " " << patternChoiceText(s.notes, s.quantise) << " playing " << s.playing
+                << " note events " << asNoteEvents;
+        }
+    });
 }
 
 TEST_F(ClapPattern, ChoiceOffIgnoresNotesBitForBit)

@@ -55,23 +55,13 @@ PatternRender renderLv2(Instance& instance, const PatternSetup& s, const std::ve
 
 TEST(Lv2Pattern, EveryModeAndQuantiseMatchesTheReferenceHost)
 {
-    for (int32_t blockSize : {64, 1000})
-        for (bool playing : {true, false})
-            for (Notes notes : {Notes::program, Notes::restart, Notes::both})
-                for (Quantising quantise : {Quantising::off, Quantising::beat, Quantising::bar}) {
-                    PatternSetup s;
-                    s.blockSize = blockSize;
-                    s.blocks = 120000 / blockSize;
-                    s.playing = playing;
-                    s.start = 1.25;
-                    s.notes = notes;
-                    s.quantise = quantise;
-                    writeChoice(notes, quantise);
-                    const auto list = patternNotesAt(s, patternTestNotes());
-                    Instance instance;
-                    EXPECT_TRUE(renderLv2(instance, s, list) == referencePatternRender(s, list))
-                        << blockSize << " " << patternChoiceText(notes, quantise) << " playing " << playing;
-                }
+    forEachPatternCase({64, 1000}, 1.25, [&](const PatternSetup& s) {
+        writeChoice(s.notes, s.quantise);
+        const auto list = patternNotesAt(s, patternTestNotes());
+        Instance instance;
+        EXPECT_TRUE(renderLv2(instance, s, list) == referencePatternRender(s, list))
+            << s.blockSize << " " << patternChoiceText(s.notes, s.quantise) << " playing " << s.playing;
+    });
 }
 
 TEST(Lv2Pattern, ChoiceOffIgnoresNotesBitForBit)
