@@ -52,15 +52,8 @@ protected:
                     events.midi(time, n.bytes[0], n.bytes[1], n.bytes[2]);
                 }
             }
-            const int64_t start = static_cast<int64_t>(b) * s.blockSize;
-            std::vector<float> inL(static_cast<std::size_t>(s.blockSize)), inR(inL.size());
-            for (int32_t i = 0; i < s.blockSize; ++i) {
-                inL[static_cast<std::size_t>(i)] = patternInput(start + i, 0);
-                inR[static_cast<std::size_t>(i)] = patternInput(start + i, 1);
-            }
-            float* in[2] = {inL.data(), inR.data()};
-            float* o[2] = {out.left.data() + start, out.right.data() + start};
-            clap.process(in, o, static_cast<uint32_t>(s.blockSize), &events);
+            PatternBlock block(out, s, b);
+            clap.process(block.in, block.out, static_cast<uint32_t>(s.blockSize), &events);
         }
         return out;
     }

@@ -41,6 +41,27 @@ inline std::string patternChoiceText(Notes notes, Quantising quantise)
            quantiseWords[static_cast<int>(quantise)] + "\n";
 }
 
+// Block b of a session: its frames of the input, and where their output
+// goes in a render.
+struct PatternBlock {
+    PatternBlock(PatternRender& render, const PatternSetup& s, int32_t b)
+        : start(static_cast<int64_t>(b) * s.blockSize), left(static_cast<std::size_t>(s.blockSize)),
+          right(left.size()), out{render.left.data() + start, render.right.data() + start}
+    {
+        for (int32_t i = 0; i < s.blockSize; ++i) {
+            left[static_cast<std::size_t>(i)] = patternInput(start + i, 0);
+            right[static_cast<std::size_t>(i)] = patternInput(start + i, 1);
+        }
+    }
+    PatternBlock(const PatternBlock&) = delete;
+    PatternBlock& operator=(const PatternBlock&) = delete;
+
+    int64_t start;
+    std::vector<float> left, right;
+    float* in[2] = {left.data(), right.data()};
+    float* out[2];
+};
+
 // Calls visit with each session of the sweep over the note modes that act:
 // for each block size, with the transport playing and stopped, each mode and
 // each quantising, 120000 frames from `start`. Stops at a fatal failure.

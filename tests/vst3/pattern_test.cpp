@@ -80,15 +80,8 @@ protected:
             context.state |= ProcessContext::kTimeSigValid;
             context.timeSigNumerator = s.barNumerator;
             context.timeSigDenominator = s.barDenominator;
-            const int64_t start = static_cast<int64_t>(b) * s.blockSize;
-            std::vector<float> inL(static_cast<std::size_t>(s.blockSize)), inR(inL.size());
-            for (int32_t i = 0; i < s.blockSize; ++i) {
-                inL[static_cast<std::size_t>(i)] = patternInput(start + i, 0);
-                inR[static_cast<std::size_t>(i)] = patternInput(start + i, 1);
-            }
-            float* in[2] = {inL.data(), inR.data()};
-            float* o[2] = {out.left.data() + start, out.right.data() + start};
-            host.process(in, o, s.blockSize, &changes, &context);
+            PatternBlock block(out, s, b);
+            host.process(block.in, block.out, s.blockSize, &changes, &context);
             for (ParamQueue* q : host.output.queues)
                 for (const auto& point : q->points)
                     outputPoints.push_back({q->id, point.first, point.second});
