@@ -146,6 +146,16 @@ void EditorFixture::controlChange(int channel, int controller, int value)
     dispatch(effProcessEvents, 0, 0, &events);
 }
 
+void EditorFixture::clickItem(int level, int item)
+{
+    ASSERT_NE(menu(), nullptr);
+    const CRect r = menu()->getItemRect(level, item);
+    ASSERT_FALSE(r.isEmpty()) << "level " << level << " item " << item;
+    gt::mouseMove(frame(), r.left + 4, r.top + 4);
+    gt::click(frame(), r.left + 4, r.top + 4);
+    idle();
+}
+
 CPoint stepCell(int row, int cell)
 {
     static const int tops[4] = {18, 54, 0, 72};

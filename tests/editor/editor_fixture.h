@@ -79,6 +79,10 @@ protected:
     std::vector<Call> automations() const { return HostRecord::instance().callsOf(audioMasterAutomate); }
     std::vector<Call> gestures() const;
     void clearCalls() { HostRecord::instance().clear(); }
+    // The step pattern's menu while it is open, else null.
+    CPopupMenu* menu() { return editor->getPatternMenu(); }
+    // The pointer onto item `item` of the open menu's level `level`, and a click there.
+    void clickItem(int level, int item);
     // A MIDI control change from the host's audio thread.
     void controlChange(int channel, int controller, int value);
 

@@ -48,20 +48,10 @@ protected:
             v.push_back(param(i));
         return v;
     }
-    CPopupMenu* menu() { return editor->getPatternMenu(); }
     void rightClick(int row = 0, int cell = 3)
     {
         const CPoint p = stepCell(row, cell);
         gt::click(frame(), p.h, p.v, kRButton);
-        idle();
-    }
-    void clickItem(int level, int item)
-    {
-        ASSERT_NE(menu(), nullptr);
-        const CRect r = menu()->getItemRect(level, item);
-        ASSERT_FALSE(r.isEmpty()) << "level " << level << " item " << item;
-        gt::mouseMove(frame(), r.left + 4, r.top + 4);
-        gt::click(frame(), r.left + 4, r.top + 4);
         idle();
     }
     void runItem(int item, int subItem = -1)

@@ -42,16 +42,6 @@ protected:
         std::ifstream in(settingsFile());
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    CPopupMenu* menu() { return editor->getPatternMenu(); }
-    void clickItem(int level, int item)
-    {
-        ASSERT_NE(menu(), nullptr);
-        const CRect r = menu()->getItemRect(level, item);
-        ASSERT_FALSE(r.isEmpty()) << "level " << level << " item " << item;
-        gt::mouseMove(frame(), r.left + 4, r.top + 4);
-        gt::click(frame(), r.left + 4, r.top + 4);
-        idle();
-    }
     void choose(int item, int subItem)
     {
         const CPoint p = stepCell(0, 3);

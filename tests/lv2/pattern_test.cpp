@@ -40,38 +40,21 @@ PatternRender renderLv2(Instance& instance, const PatternSetup& s, const std::ve
         for (const PatternNote& n : notes)
             if (n.block == b)
                 instance.addMidi(n.delta, {n.bytes[0], n.bytes[1], n.bytes[2]});
-        const int64_t start = static_cast<int64_t>(b) * s.blockSize;
-        std::vector<float> inL(static_cast<std::size_t>(s.blockSize)), inR(inL.size());
-        for (int32_t i = 0; i < s.blockSize; ++i) {
-            inL[static_cast<std::size_t>(i)] = patternInput(start + i, 0);
-            inR[static_cast<std::size_t>(i)] = patternInput(start + i, 1);
-        }
-        const float* in[2] = {inL.data(), inR.data()};
-        float* o[2] = {out.left.data() + start, out.right.data() + start};
-        instance.run(in, o, static_cast<uint32_t>(s.blockSize));
+        PatternBlock block(out, s, b);
+        instance.run(block.in, block.out, static_cast<uint32_t>(s.blockSize));
     }
     return out;
 }
 
 TEST(Lv2Pattern, EveryModeAndQuantiseMatchesTheReferenceHost)
 {
-    for (int32_t blockSize : {64, 1000})
-        for (bool playing : {true, false})
-            for (Notes notes : {Notes::program, Notes::restart, Notes::both})
-                for (Quantising quantise : {Quantising::off, Quantising::beat, Quantising::bar}) {
-                    PatternSetup s;
-                    s.blockSize = blockSize;
-                    s.blocks = 120000 / blockSize;
-                    s.playing = playing;
-                    s.start = 1.25;
-                    s.notes = notes;
-                    s.quantise = quantise;
-                    writeChoice(notes, quantise);
-                    const auto list = patternNotesAt(s, patternTestNotes());
-                    Instance instance;
-                    EXPECT_TRUE(renderLv2(instance, s, list) == referencePatternRender(s, list))
-                        << blockSize << " " << patternChoiceText(notes, quantise) << " playing " << playing;
-                }
+    forEachPatternCase({64, 1000}, 1.25, [&](const PatternSetup& s) {
+        writeChoice(s.notes, s.quantise);
+        const auto list = patternNotesAt(s, patternTestNotes());
+        Instance instance;
+        EXPECT_TRUE(renderLv2(instance, s, list) == referencePatternRender(s, list))
+            << s.blockSize << " " << patternChoiceText(s.notes, s.quantise) << " playing " << s.playing;
+    });
 }
 
 TEST(Lv2Pattern, ChoiceOffIgnoresNotesBitForBit)

@@ -77,19 +77,8 @@ const auto& kNotes = patternTestNotes();
 
 TEST_F(PatternHost, EveryModeAndQuantiseMatchesTheReferenceHostAtSeveralBlockSizes)
 {
-    for (int32_t blockSize : {64, 512, 1000})
-        for (bool playing : {true, false})
-            for (Notes notes : {Notes::program, Notes::restart, Notes::both})
-                for (Quantising quantise : {Quantising::off, Quantising::beat, Quantising::bar}) {
-                    PatternSetup s;
-                    s.blockSize = blockSize;
-                    s.blocks = 120000 / blockSize;
-                    s.playing = playing;
-                    s.start = 1.3;
-                    s.notes = notes;
-                    s.quantise = quantise;
-                    expectSameAsReference(s, at(s, kNotes));
-                }
+    forEachPatternCase({64, 512, 1000}, 1.3,
+                       [&](const PatternSetup& s) { expectSameAsReference(s, at(s, kNotes)); });
 }
 
 TEST_F(PatternHost, BarsFollowTheHostsTimeSignature)

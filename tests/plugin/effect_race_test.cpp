@@ -16,53 +16,78 @@
 
 using tessarel::testing::TestHost;
 
+namespace {
+
+// 174 BPM at 48 kHz in blocks of 256 frames.
+void startHost(TestHost& host)
+{
+    host.timeInfo.tempo = 174.0;
+    host.timeInfo.flags = kVstPpqPosValid | kVstTempoValid;
+    host.resume(48000.0f, 256);
+}
+
+// The plug-in's chunk: its current program when isPreset, else the bank.
+std::vector<unsigned char> chunkOf(TestHost& host, int32_t isPreset)
+{
+    void* chunk = nullptr;
+    const auto size = static_cast<int32_t>(host.dispatch(effGetChunk, isPreset, 0, &chunk));
+    return std::vector<unsigned char>(static_cast<const unsigned char*>(chunk),
+                                      static_cast<const unsigned char*>(chunk) + size);
+}
+
+// change(1), change(2), ... on another thread for as long as play() runs on this one.
+template <class Change, class Play>
+void whileChanging(Change change, Play play)
+{
+    std::atomic<bool> stop{false};
+    std::thread changer([&] {
+        unsigned k = 0;
+        while (!stop.load(std::memory_order_relaxed))
+            change(++k);
+    });
+    play();
+    stop.store(true);
+    changer.join();
+}
+
+} // namespace
+
 TEST(EffectRace, ChangesDuringProcessing)
 {
     TestHost host;
     ASSERT_TRUE(host.loaded());
-    host.timeInfo.tempo = 174.0;
     host.timeInfo.ppqPos = 0.0;
-    host.timeInfo.flags = kVstPpqPosValid | kVstTempoValid;
-    host.resume(48000.0f, 256);
+    startHost(host);
 
     // A program chunk to load over and over.
-    void* chunk = nullptr;
-    const auto size = static_cast<int32_t>(host.dispatch(effGetChunk, 1, 0, &chunk));
-    std::vector<unsigned char> program(static_cast<const unsigned char*>(chunk),
-                                       static_cast<const unsigned char*>(chunk) + size);
-
-    std::atomic<bool> stop{false};
-    std::thread changer([&] {
-        unsigned k = 0;
-        while (!stop.load(std::memory_order_relaxed)) {
-            ++k;
-            host.setParameter(static_cast<int32_t>(k % 71), static_cast<float>((k * 2654435761u) % 1000) / 999.0f);
-            if (k % 97 == 0)
-                host.setProgram(static_cast<int32_t>(k % 60));
-            if (k % 89 == 0 && size > 0)
-                host.dispatch(effSetChunk, 1, size, program.data());
-        }
-    });
+    std::vector<unsigned char> program = chunkOf(host, 1);
+    const auto size = static_cast<int32_t>(program.size());
 
     std::vector<float> left(256), right(256);
     std::vector<double> leftD(256), rightD(256);
     bool inRange = true;
-    for (int block = 0; block < 3000 && inRange; ++block) {
-        for (int i = 0; i < 256; ++i)
-            left[i] = right[i] = 0.5f;
-        float* f[2] = {left.data(), right.data()};
-        host.process(f, f, 256);
-        for (int i = 0; i < 256; ++i)
-            leftD[i] = rightD[i] = 0.5;
-        double* d[2] = {leftD.data(), rightD.data()};
-        host.processDouble(d, d, 256);
-        for (int i = 0; i < 256; ++i)
-            inRange = inRange && std::fabs(left[i]) <= 0.5f && std::fabs(right[i]) <= 0.5f &&
-                      std::fabs(leftD[i]) <= 0.5 && std::fabs(rightD[i]) <= 0.5;
-        host.timeInfo.ppqPos += 256 * (174.0 / 60.0) / 48000.0;
-    }
-    stop.store(true);
-    changer.join();
+    whileChanging([&](unsigned k) {
+        host.setParameter(static_cast<int32_t>(k % 71), static_cast<float>((k * 2654435761u) % 1000) / 999.0f);
+        if (k % 97 == 0)
+            host.setProgram(static_cast<int32_t>(k % 60));
+        if (k % 89 == 0 && size > 0)
+            host.dispatch(effSetChunk, 1, size, program.data());
+    }, [&] {
+        for (int block = 0; block < 3000 && inRange; ++block) {
+            for (int i = 0; i < 256; ++i)
+                left[i] = right[i] = 0.5f;
+            float* f[2] = {left.data(), right.data()};
+            host.process(f, f, 256);
+            for (int i = 0; i < 256; ++i)
+                leftD[i] = rightD[i] = 0.5;
+            double* d[2] = {leftD.data(), rightD.data()};
+            host.processDouble(d, d, 256);
+            for (int i = 0; i < 256; ++i)
+                inRange = inRange && std::fabs(left[i]) <= 0.5f && std::fabs(right[i]) <= 0.5f &&
+                          std::fabs(leftD[i]) <= 0.5 && std::fabs(rightD[i]) <= 0.5;
+            host.timeInfo.ppqPos += 256 * (174.0 / 60.0) / 48000.0;
+        }
+    });
     EXPECT_TRUE(inRange);
 }
 
@@ -83,50 +108,40 @@ TEST(EffectRace, MidiPatternActionsDuringProgramChanges)
     TestHost host;
     std::filesystem::remove(folder / "Tessarel-editor.txt");
     ASSERT_TRUE(host.loaded());
-    host.timeInfo.tempo = 174.0;
-    host.timeInfo.flags = kVstPpqPosValid | kVstTempoValid;
-    host.resume(48000.0f, 256);
-    void* chunk = nullptr;
-    const auto size = static_cast<int32_t>(host.dispatch(effGetChunk, 0, 0, &chunk));
-    std::vector<unsigned char> bank(static_cast<const unsigned char*>(chunk),
-                                    static_cast<const unsigned char*>(chunk) + size);
+    startHost(host);
+    std::vector<unsigned char> bank = chunkOf(host, 0);
+    const auto size = static_cast<int32_t>(bank.size());
 
-    std::atomic<bool> stop{false};
-    std::thread changer([&] {
-        unsigned k = 0;
-        while (!stop.load(std::memory_order_relaxed)) {
-            ++k;
-            if (k % 7 == 0)
-                host.setProgram(static_cast<int32_t>(k % 60));
-            if (k % 53 == 0 && size > 0)
-                host.dispatch(effSetChunk, 0, size, bank.data());
-            host.setParameter(static_cast<int32_t>(k % 71), 0.5f);
-        }
-    });
     std::vector<float> left(256), right(256);
     bool inRange = true;
-    for (int block = 0; block < 2000 && inRange; ++block) {
-        VstMidiEvent notes[2]{};
-        for (int n = 0; n < 2; ++n) {
-            notes[n].type = kVstMidiType;
-            notes[n].byteSize = sizeof(VstMidiEvent);
-            notes[n].deltaFrames = 40 + 100 * n;
-            notes[n].midiData[0] = static_cast<char>(0x90);
-            notes[n].midiData[1] = static_cast<char>(36 + (block + n) % 70);
-            notes[n].midiData[2] = 100;
+    whileChanging([&](unsigned k) {
+        if (k % 7 == 0)
+            host.setProgram(static_cast<int32_t>(k % 60));
+        if (k % 53 == 0 && size > 0)
+            host.dispatch(effSetChunk, 0, size, bank.data());
+        host.setParameter(static_cast<int32_t>(k % 71), 0.5f);
+    }, [&] {
+        for (int block = 0; block < 2000 && inRange; ++block) {
+            VstMidiEvent notes[2]{};
+            for (int n = 0; n < 2; ++n) {
+                notes[n].type = kVstMidiType;
+                notes[n].byteSize = sizeof(VstMidiEvent);
+                notes[n].deltaFrames = 40 + 100 * n;
+                notes[n].midiData[0] = static_cast<char>(0x90);
+                notes[n].midiData[1] = static_cast<char>(36 + (block + n) % 70);
+                notes[n].midiData[2] = 100;
+            }
+            VstEvents list{2, 0, {reinterpret_cast<VstEvent*>(&notes[0]), reinterpret_cast<VstEvent*>(&notes[1])}};
+            host.dispatch(effProcessEvents, 0, 0, &list);
+            for (int i = 0; i < 256; ++i)
+                left[i] = right[i] = 0.5f;
+            float* f[2] = {left.data(), right.data()};
+            host.process(f, f, 256);
+            for (int i = 0; i < 256; ++i)
+                inRange = inRange && std::fabs(left[i]) <= 0.5f && std::fabs(right[i]) <= 0.5f;
+            host.timeInfo.ppqPos += 256 * (174.0 / 60.0) / 48000.0;
         }
-        VstEvents list{2, 0, {reinterpret_cast<VstEvent*>(&notes[0]), reinterpret_cast<VstEvent*>(&notes[1])}};
-        host.dispatch(effProcessEvents, 0, 0, &list);
-        for (int i = 0; i < 256; ++i)
-            left[i] = right[i] = 0.5f;
-        float* f[2] = {left.data(), right.data()};
-        host.process(f, f, 256);
-        for (int i = 0; i < 256; ++i)
-            inRange = inRange && std::fabs(left[i]) <= 0.5f && std::fabs(right[i]) <= 0.5f;
-        host.timeInfo.ppqPos += 256 * (174.0 / 60.0) / 48000.0;
-    }
-    stop.store(true);
-    changer.join();
+    });
     EXPECT_TRUE(inRange);
     const int32_t program = host.program();
     EXPECT_TRUE(program >= 0 && program < 60);

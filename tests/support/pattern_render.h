@@ -4,9 +4,12 @@
 // (pattern_reference.h), without notes.
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/pattern_reference.h"
 #include "tests/support/test_host.h"
@@ -36,6 +39,50 @@ inline std::string patternChoiceText(Notes notes, Quantising quantise)
     static const char* const quantiseWords[] = {"off", "beat", "bar"};
     return std::string("notes=") + noteWords[static_cast<int>(notes)] + "\nquantise=" +
            quantiseWords[static_cast<int>(quantise)] + "\n";
+}
+
+// Block b of a session: its frames of the input, and where their output
+// goes in a render.
+struct PatternBlock {
+    PatternBlock(PatternRender& render, const PatternSetup& s, int32_t b)
+        : start(static_cast<int64_t>(b) * s.blockSize), left(static_cast<std::size_t>(s.blockSize)),
+          right(left.size()), out{render.left.data() + start, render.right.data() + start}
+    {
+        for (int32_t i = 0; i < s.blockSize; ++i) {
+            left[static_cast<std::size_t>(i)] = patternInput(start + i, 0);
+            right[static_cast<std::size_t>(i)] = patternInput(start + i, 1);
+        }
+    }
+    PatternBlock(const PatternBlock&) = delete;
+    PatternBlock& operator=(const PatternBlock&) = delete;
+
+    int64_t start;
+    std::vector<float> left, right;
+    float* in[2] = {left.data(), right.data()};
+    float* out[2];
+};
+
+// Calls visit with each session of the sweep over the note modes that act:
+// for each block size, with the transport playing and stopped, each mode and
+// each quantising, 120000 frames from `start`. Stops at a fatal failure.
+template <class Visit>
+void forEachPatternCase(std::initializer_list<int32_t> blockSizes, double start, Visit visit)
+{
+    for (int32_t blockSize : blockSizes)
+        for (bool playing : {true, false})
+            for (Notes notes : {Notes::program, Notes::restart, Notes::both})
+                for (Quantising quantise : {Quantising::off, Quantising::beat, Quantising::bar}) {
+                    PatternSetup s;
+                    s.blockSize = blockSize;
+                    s.blocks = 120000 / blockSize;
+                    s.playing = playing;
+                    s.start = start;
+                    s.notes = notes;
+                    s.quantise = quantise;
+                    visit(static_cast<const PatternSetup&>(s));
+                    if (::testing::Test::HasFatalFailure())
+                        return;
+                }
 }
 
 // A VST 2.4 instance set up for the session's time.

@@ -80,15 +80,8 @@ protected:
             context.state |= ProcessContext::kTimeSigValid;
             context.timeSigNumerator = s.barNumerator;
             context.timeSigDenominator = s.barDenominator;
-            const int64_t start = static_cast<int64_t>(b) * s.blockSize;
-            std::vector<float> inL(static_cast<std::size_t>(s.blockSize)), inR(inL.size());
-            for (int32_t i = 0; i < s.blockSize; ++i) {
-                inL[static_cast<std::size_t>(i)] = patternInput(start + i, 0);
-                inR[static_cast<std::size_t>(i)] = patternInput(start + i, 1);
-            }
-            float* in[2] = {inL.data(), inR.data()};
-            float* o[2] = {out.left.data() + start, out.right.data() + start};
-            host.process(in, o, s.blockSize, &changes, &context);
+            PatternBlock block(out, s, b);
+            host.process(block.in, block.out, s.blockSize, &changes, &context);
             for (ParamQueue* q : host.output.queues)
                 for (const auto& point : q->points)
                     outputPoints.push_back({q->id, point.first, point.second});
@@ -108,24 +101,14 @@ protected:
 
 TEST_F(Vst3Pattern, EveryModeAndQuantiseMatchesTheReferenceHost)
 {
-    for (int32_t blockSize : {64, 1000})
-        for (bool playing : {true, false})
-            for (Notes notes : {Notes::program, Notes::restart, Notes::both})
-                for (Quantising quantise : {Quantising::off, Quantising::beat, Quantising::bar}) {
-                    PatternSetup s;
-                    s.blockSize = blockSize;
-                    s.blocks = 120000 / blockSize;
-                    s.playing = playing;
-                    s.start = 1.3;
-                    s.notes = notes;
-                    s.quantise = quantise;
-                    writeChoice(notes, quantise);
-                    const auto list = patternNotesAt(s, patternTestNotes());
-                    Vst3TestHost host;
-                    ASSERT_TRUE(host.loaded());
-                    EXPECT_TRUE(render(host, s, list) == referencePatternRender(s, list))
-                        << blockSize << " " << patternChoiceText(notes, quantise) << " playing " << playing;
-                }
+    forEachPatternCase({64, 1000}, 1.3, [&](const PatternSetup& s) {
+        writeChoice(s.notes, s.quantise);
+        const auto list = patternNotesAt(s, patternTestNotes());
+        Vst3TestHost host;
+        ASSERT_TRUE(host.loaded());
+        EXPECT_TRUE(render(host, s, list) == referencePatternRender(s, list))
+            << s.blockSize << " " << patternChoiceText(s.notes, s.quantise) << " playing " << s.playing;
+    });
 }
 
 TEST_F(Vst3Pattern, ChoiceOffIgnoresNotesBitForBit)
