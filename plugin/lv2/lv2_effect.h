@@ -93,6 +93,10 @@ private:
     float portChangeValue[kNumParams] = {}; // control ports changed since last told
     bool portChangePending[kNumParams] = {};
     int32_t portChangeCount = 0;
+    // The UIs that said they opened and not yet that they closed: port
+    // changes and the playing step are told only while there is one.
+    static constexpr int32_t kMostOpenUis = 1 << 16;
+    int32_t openUis = 0;
     // The playing step last sent, and the frames run since.
     uint32_t stepSent = 0;
     double framesSinceStepSent = 0.0;

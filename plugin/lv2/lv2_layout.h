@@ -19,7 +19,10 @@ constexpr const char* kProgramUri = "urn:velmora-audio:tessarel#program"; // ato
 constexpr const char* kLearnModeUri = "urn:velmora-audio:tessarel#LearnMode";       // value: Bool
 constexpr const char* kLearnTargetUri = "urn:velmora-audio:tessarel#LearnTarget";   // index: Int
 constexpr const char* kQuietChangeUri = "urn:velmora-audio:tessarel#QuietChange";   // index, value: Float
+// A UI opened (it wants the program name) and, when it closes, went away:
+// the DSP tells the UI of ports and the playing step only while one is open.
 constexpr const char* kUiOpenedUri = "urn:velmora-audio:tessarel#UiOpened";
+constexpr const char* kUiClosedUri = "urn:velmora-audio:tessarel#UiClosed";
 // DSP -> UI, on the notify port:
 constexpr const char* kProgramNameUri = "urn:velmora-audio:tessarel#ProgramName";   // name: String
 constexpr const char* kLearnedChangeUri = "urn:velmora-audio:tessarel#LearnedChange"; // index, value: Float
