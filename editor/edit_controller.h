@@ -6,7 +6,10 @@
 // Threads: every call on the user-interface thread.
 #include <cstdint>
 
+#include <optional>
+
 #include "engine/playing_step.h"
+#include "params/pattern_choice.h"
 
 namespace tessarel {
 
@@ -38,6 +41,10 @@ public:
     // Counts program changes and loaded states: the editor starts a new
     // undo history whenever it moves.
     virtual uint32_t programLoads() { return 0; }
+    // The effect's MIDI pattern choice; none where the editor cannot reach
+    // it (the menu then offers no choice).
+    virtual std::optional<PatternChoice> patternChoice() { return std::nullopt; }
+    virtual void setPatternChoice(PatternChoice) {}
 };
 
 } // namespace tessarel

@@ -296,6 +296,11 @@ void TessarelEditor::menuCommand(int32_t command)
 {
     // The menu closed itself before telling, and is still on the call
     // stack: it is deleted at the next idle or open.
+    struct Running {
+        bool& flag;
+        explicit Running(bool& f) : flag(f) { flag = true; }
+        ~Running() { flag = false; }
+    } running{runningMenuCommand};
     const PatternSpan span = wholePatternSpan();
     if (command >= kFirstExtensionCommand) {
         if (menuExtension != nullptr)
@@ -371,7 +376,9 @@ void TessarelEditor::showMessage(const char* text)
     if (statusDisplay == nullptr || hoverObserver == nullptr)
         return;
     message = text;
-    messageTag = hoverObserver->getLastTag();
+    // A menu's item ran: the pointer is about to land on whatever lies
+    // under the closed menu, and the message stays until it leaves that.
+    messageTag = runningMenuCommand ? kMessageTagAfterMenu : hoverObserver->getLastTag();
     statusDisplay->setText(text);
 }
 

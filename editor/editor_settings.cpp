@@ -68,21 +68,51 @@ std::string formatEditorSettings(const EditorSettings& settings)
     return "scale=" + scale + "\n";
 }
 
-EditorSettings readEditorSettings()
+namespace {
+
+// The file's whole text, or false when there is none that can be read whole.
+bool readSettingsText(const std::filesystem::path& folder, std::string& text)
 {
-    std::filesystem::path folder;
-    if (!platform::userFolder(folder))
-        return {};
     std::FILE* file = platform::openForReading(folder / kFileName);
     if (file == nullptr)
-        return {};
-    std::string text(kMaxFileSize + 1, '\0');
+        return false;
+    text.assign(kMaxFileSize + 1, '\0');
     const std::size_t length = std::fread(text.data(), 1, text.size(), file);
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (failed || length > kMaxFileSize)
-        return {};
+        return false;
     text.resize(length);
+    return true;
+}
+
+// The lines of other settings (the MIDI pattern choice), which a write of
+// the scale keeps.
+std::string otherLines(const std::string& text)
+{
+    std::string kept;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        const auto equals = line.find('=');
+        if (equals != std::string::npos && trimmed(line.substr(0, equals)) != "scale")
+            kept += line + "\n";
+    }
+    return kept;
+}
+
+} // namespace
+
+EditorSettings readEditorSettings()
+{
+    std::filesystem::path folder;
+    std::string text;
+    if (!platform::userFolder(folder) || !readSettingsText(folder, text))
+        return {};
     return parseEditorSettings(text);
 }
 
@@ -91,7 +121,9 @@ bool writeEditorSettings(const EditorSettings& settings)
     std::filesystem::path folder;
     if (!platform::userFolder(folder))
         return false;
-    const std::string text = formatEditorSettings(settings);
+    std::string old;
+    const std::string text =
+        (readSettingsText(folder, old) ? otherLines(old) : std::string()) + formatEditorSettings(settings);
     return replaceFileContents(folder / kFileName, text.data(), text.size());
 }
 

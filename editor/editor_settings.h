@@ -5,7 +5,8 @@
 //
 //   scale=auto | 1 | 1.5 | 2     the window size the user chose (auto: none)
 //
-// Unknown keys and blank lines are ignored. A missing, unreadable or damaged
+// The file also holds the MIDI pattern choice (params/pattern_choice.h);
+// a write keeps those lines. Unknown keys and blank lines are ignored. A missing, unreadable or damaged
 // file (a scale that is not one of those, a file longer than 4 KiB) counts
 // as no choice.
 #include <optional>

@@ -27,6 +27,10 @@ TessarelEditor::TessarelEditor(EditController& controllerToUse, AudioEffect* vst
 {
     rect = CRect(0, 0, kWidth, kHeight);
     setUserScale(readEditorSettings().scale);
+    // The MIDI pattern choice: its items show where the format's editor
+    // reaches the effect's choice (the LV2 UI once the DSP told it).
+    midiPatternMenu = std::make_unique<MidiPatternMenu>(*owner, [this](const char* text) { showMessage(text); });
+    menuExtension = midiPatternMenu.get();
 }
 
 TessarelEditor::~TessarelEditor()
@@ -175,6 +179,8 @@ void TessarelEditor::showStatusOfHoveredControl()
         return;
     const int32_t tag = hoverObserver->getLastTag();
     if (message != nullptr) {
+        if (messageTag == kMessageTagAfterMenu)
+            messageTag = tag; // the control under the pointer once the menu has closed
         if (tag == messageTag) {
             statusDisplay->setText(message);
             return;

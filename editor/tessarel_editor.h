@@ -10,6 +10,7 @@
 // parameter (often the audio thread).
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "controls/anim_knob.h"
 #include "controls/display.h"
@@ -19,6 +20,8 @@
 #include "editor/edit_controller.h"
 #include "editor/pattern_commands.h"
 #include "editor/pattern_menu.h"
+#include "editor/midi_pattern_menu.h"
+#include "editor/pattern_menu_extension.h"
 #include "editor/pattern_randomiser.h"
 #include "editor/playing_step_watch.h"
 #include "editor/undo_history.h"
@@ -32,17 +35,6 @@
 #include "guikit/vertical_switch.h"
 
 namespace tessarel {
-
-// Items a later feature adds to the pattern menu, after the pattern
-// commands; not owned by the editor.
-class PatternMenuExtension {
-public:
-    virtual ~PatternMenuExtension() = default;
-    // Appends items and submenus, with commands from
-    // editor::kFirstExtensionCommand (and check marks where they apply).
-    virtual void appendMenuItems(MenuList& menu) = 0;
-    virtual void menuCommand(int32_t command) = 0;
-};
 
 class TessarelEditor : public AEffGUIEditor, public CControlListener, public MenuListener {
 public:
@@ -190,9 +182,12 @@ private:
     // the pointer moves to another control; null: none.
     const char* message = nullptr;
     int32_t messageTag = 0;
+    static constexpr int32_t kMessageTagAfterMenu = -1;
+    bool runningMenuCommand = false;
     CPopupMenu* patternMenu = nullptr;
     CBitmap* menuFont = nullptr;
     PatternMenuExtension* menuExtension = nullptr;
+    std::unique_ptr<MidiPatternMenu> midiPatternMenu; // the menu's MIDI pattern items
     bool sizeSwitchPending = false;
 
     CMouseObserver* hoverObserver = nullptr;

@@ -77,6 +77,7 @@ private:
         void parameterAutomated(int32_t index, float value) override;
         void beginEdit(int32_t index) override { effect.AudioEffectX::beginEdit(index); }
         void endEdit(int32_t index) override { effect.AudioEffectX::endEdit(index); }
+        void programSelectedByMidi(int32_t) override { effect.programSelectedInBlock = true; }
 
     private:
         Tessarel& effect;
@@ -92,6 +93,12 @@ private:
         Tessarel& effect;
     };
 
+    // The block's host time, with the time signature when bars are counted.
+    engine::HostTime blockTime();
+    // After a block: the host re-reads the program a MIDI note selected.
+    void reportMidiSelection();
+
+    bool programSelectedInBlock = false; // audio thread
     HostLink hostLink{*this};
     EffectCore core{hostLink};
     EditorLink editorLink{*this};

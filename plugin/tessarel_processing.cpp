@@ -39,21 +39,43 @@ void Tessarel::resume()
     wantEvents(1);
 }
 
+engine::HostTime Tessarel::blockTime()
+{
+    const PatternChoice choice = core.patternChoice();
+    if (choice.notes == NoteMode::off || choice.quantise != Quantise::bar)
+        return hostTimeOf(getTimeInfo(kTimeFilter));
+    const VstTimeInfo* info = getTimeInfo(kTimeFilter | kVstTimeSigValid);
+    TimeSignature signature; // 4/4 unless the host tells
+    if (info != nullptr && (info->flags & kVstTimeSigValid) != 0)
+        signature = {info->timeSigNumerator, info->timeSigDenominator};
+    core.setTimeSignature(signature);
+    return hostTimeOf(info);
+}
+
+void Tessarel::reportMidiSelection()
+{
+    if (!programSelectedInBlock)
+        return;
+    programSelectedInBlock = false;
+    updateDisplay();
+}
+
 // Audio thread; the host may pass the same buffers as input and output.
 void Tessarel::processReplacing(float** inputs, float** outputs, int32_t sampleFrames)
 {
-    core.process(hostTimeOf(getTimeInfo(kTimeFilter)), static_cast<double>(getSampleRate()), inputs, outputs,
-                 sampleFrames);
+    core.process(blockTime(), static_cast<double>(getSampleRate()), inputs, outputs, sampleFrames);
+    reportMidiSelection();
 }
 
 void Tessarel::processDoubleReplacing(double** inputs, double** outputs, int32_t sampleFrames)
 {
-    core.process(hostTimeOf(getTimeInfo(kTimeFilter)), static_cast<double>(getSampleRate()), inputs, outputs,
-                 sampleFrames);
+    core.process(blockTime(), static_cast<double>(getSampleRate()), inputs, outputs, sampleFrames);
+    reportMidiSelection();
 }
 
-// Audio thread. Control changes on any channel drive MIDI learn; all other
-// events are ignored.
+// Audio thread. Control changes on any channel drive MIDI learn; notes and
+// program changes are pattern actions at their deltaFrames when the pattern
+// choice gives them one; all other events are ignored.
 int32_t Tessarel::processEvents(VstEvents* events)
 {
     if (events == nullptr)
@@ -66,7 +88,7 @@ int32_t Tessarel::processEvents(VstEvents* events)
         const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
         const uint8_t bytes[3] = {static_cast<uint8_t>(midi->midiData[0]), static_cast<uint8_t>(midi->midiData[1]),
                                   static_cast<uint8_t>(midi->midiData[2])};
-        core.midiMessage(bytes, 3);
+        core.midiEvent(midi->deltaFrames, bytes, 3);
     }
     return 1;
 }

@@ -189,6 +189,18 @@ static_assert(offsetof(EventTransport, tempo) == 40);
 static_assert(offsetof(EventTransport, barStart) == 88);
 static_assert(offsetof(EventTransport, tsigDenom) == 102);
 
+struct EventNote {
+    EventHeader header;
+    int32_t noteId;
+    int16_t portIndex;
+    int16_t channel;
+    int16_t key;
+    double velocity; // 0..1
+};
+static_assert(sizeof(EventNote) == 40);
+static_assert(offsetof(EventNote, key) == 24);
+static_assert(offsetof(EventNote, velocity) == 32);
+
 struct EventMidi {
     EventHeader header;
     uint16_t portIndex;

@@ -2,9 +2,11 @@
 //
 // The block is split at every parameter and transport event; the engine
 // runs once per piece with the host time at the piece's start (the
-// transport anchor). MIDI events take effect at the start of their block,
-// as they do in VST 2.4. Events out of order count as at the frame reached
-// so far, events past the end as at the end.
+// transport anchor). MIDI controllers take effect at the start of their
+// block, as they do in VST 2.4; notes and program changes (MIDI events and
+// CLAP note-ons) go to the core's MIDI pattern actions at their frames.
+// Events out of order count as at the frame reached so far, events past the
+// end as at the end.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -41,6 +43,32 @@ const clap::EventTransport* transportOf(const clap::EventHeader& event)
     return reinterpret_cast<const clap::EventTransport*>(&event);
 }
 
+// A note-on or a MIDI message as MIDI bytes, for the pattern actions; false
+// for every other event.
+bool patternBytesOf(const clap::EventHeader& event, uint8_t (&bytes)[3])
+{
+    if (!isCore(event))
+        return false;
+    if (event.type == clap::kEventMidi && event.size >= sizeof(clap::EventMidi)) {
+        const auto& midi = reinterpret_cast<const clap::EventMidi&>(event);
+        bytes[0] = midi.data[0];
+        bytes[1] = midi.data[1];
+        bytes[2] = midi.data[2];
+        return true;
+    }
+    if (event.type != clap::kEventNoteOn || event.size < sizeof(clap::EventNote))
+        return false;
+    const auto& note = reinterpret_cast<const clap::EventNote&>(event);
+    if (note.key < 0 || note.key > 127 || !(note.velocity > 0.0))
+        return false;
+    // Any positive velocity is a note-on: at least 1 of 127.
+    const double scaled = std::round(std::min(note.velocity, 1.0) * 127.0);
+    bytes[0] = static_cast<uint8_t>(0x90 | (note.channel >= 0 && note.channel < 16 ? note.channel : 0));
+    bytes[1] = static_cast<uint8_t>(note.key);
+    bytes[2] = static_cast<uint8_t>(scaled < 1.0 ? 1.0 : scaled);
+    return true;
+}
+
 template <typename Sample>
 Sample** channelsOf(const clap::AudioBuffer& buffer);
 template <>
@@ -69,6 +97,10 @@ void ClapTessarel::anchorTransport(const clap::EventTransport& t)
     const double bpm = (t.flags & clap::kTransportHasTempo) != 0 ? t.tempo : nan;
     const double speed = (t.flags & clap::kTransportIsPlaying) != 0 ? 1.0 : 0.0;
     transport_.anchor(quarters, bpm, speed, sampleRate_);
+    TimeSignature signature; // 4/4 unless the host tells
+    if ((t.flags & clap::kTransportHasTimeSignature) != 0)
+        signature = {t.tsigNum, t.tsigDenom};
+    core_.setTimeSignature(signature);
 }
 
 void ClapTessarel::applyParamEvent(const clap::EventHeader& event)
@@ -123,6 +155,7 @@ void ClapTessarel::renderPiece(const engine::HeldFloatingPointMode& mode, const 
             pieceIn[c] = in[c] != nullptr ? in[c] + at : nullptr;
             pieceOut[c] = out[c] != nullptr ? out[c] + at : nullptr;
         }
+        pieceStart_ = at;
         core_.process(mode, transport_.now(sampleRate_), sampleRate_, pieceIn, pieceOut, static_cast<int32_t>(frames));
         transport_.advance(static_cast<int32_t>(frames));
         at += frames;
@@ -177,6 +210,12 @@ int32_t ClapTessarel::process(const clap::Process& process)
             // are skipped (unknown types and spaces, damaged events, NaN).
             const clap::EventParamValue* change = paramChangeOf(*event);
             const clap::EventTransport* transport = transportOf(*event);
+            uint8_t bytes[3];
+            if (patternBytesOf(*event, bytes)) { // at its frame of the next piece
+                const uint32_t at = std::clamp(event->time, cursor, frames);
+                core_.queuePatternEvent(static_cast<int32_t>(at - cursor), bytes, 3);
+                continue;
+            }
             if (change == nullptr && transport == nullptr)
                 continue;
             const uint32_t at = std::clamp(event->time, cursor, frames);
@@ -195,12 +234,20 @@ int32_t ClapTessarel::process(const clap::Process& process)
 
 // --- Output events ------------------------------------------------------------
 
-void ClapTessarel::pushValue(const clap::OutputEvents* out, int32_t index, float normalised)
+// Audio thread, inside process: the selected program's values, at the
+// selection's frame.
+void ClapTessarel::programSelectedByMidi(int32_t frame)
+{
+    for (int32_t index = 0; index < kNumParams; ++index)
+        pushValue(out_, index, core_.getParameter(index), pieceStart_ + static_cast<uint32_t>(frame));
+}
+
+void ClapTessarel::pushValue(const clap::OutputEvents* out, int32_t index, float normalised, uint32_t time)
 {
     if (out == nullptr)
         return;
     clap::EventParamValue event{};
-    event.header = {sizeof event, 0, clap::kCoreEventSpaceId, clap::kEventParamValue, 0};
+    event.header = {sizeof event, time, clap::kCoreEventSpaceId, clap::kEventParamValue, 0};
     event.paramId = static_cast<clap::Id>(index);
     event.cookie = nullptr;
     event.noteId = -1;

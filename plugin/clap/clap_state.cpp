@@ -1,5 +1,6 @@
-// The state extension (the bank and the current program, see
-// state_stream.h) and preset-load (a factory program by its number).
+// The state extension (the bank, the current program and the MIDI pattern
+// choice, see state_stream.h) and preset-load (a factory program by its
+// number).
 #include <cerrno>
 #include <cstdlib>
 
@@ -16,8 +17,14 @@ bool ClapTessarel::saveState(const clap::OutputStream& stream)
     if (core_.getChunk(&bank, false) != static_cast<int32_t>(kBankChunkSize) || bank == nullptr)
         return false;
     StateImage image;
-    encodeState(bank, core_.getProgram(), image);
-    return writeAll(stream, image.bytes, sizeof image.bytes);
+    const PatternChoice choice = core_.patternChoice();
+    if (choice == PatternChoice{}) { // the default: the state as it was before the choice
+        encodeState(bank, core_.getProgram(), image);
+        return writeAll(stream, image.bytes, sizeof image.bytes);
+    }
+    ChoiceTail tail;
+    encodeState(bank, core_.getProgram(), choice, image, tail);
+    return writeAll(stream, image.bytes, sizeof image.bytes) && writeAll(stream, tail.bytes, sizeof tail.bytes);
 }
 
 bool ClapTessarel::loadState(const clap::InputStream& stream)
@@ -29,13 +36,20 @@ bool ClapTessarel::loadState(const clap::InputStream& stream)
         return false;
     const unsigned char* bank = nullptr;
     int32_t program = 0;
-    if (!decodeState(image, bank, program))
+    PatternChoice choice; // a version 1 state: the default
+    if (stateVersion(image) == kChoiceStateVersion) {
+        ChoiceTail tail;
+        if (!readAll(stream, tail.bytes, sizeof tail.bytes) || !decodeState(image, tail, bank, program, choice))
+            return false;
+    } else if (!decodeState(image, bank, program)) {
         return false;
+    }
     // Select the program first, so that the bank's re-application is the
     // one that counts.
     core_.setProgram(program);
     if (core_.setChunk(bank, static_cast<int32_t>(kBankChunkSize), false) == 0)
         return false;
+    core_.setPatternChoice(choice);
     // The host asked for this state and reads the values it holds: telling
     // it of changed values would be reporting a change nobody made (hosts
     // then mark a session just opened as modified). Names that follow Link

@@ -88,6 +88,7 @@ private:
     void beginEdit(int32_t index) override;
     void endEdit(int32_t index) override;
     void parameterNamesChanged() override;
+    void programSelectedByMidi(int32_t frame) override;
 
     // --- EditController: the editor (main thread)
     float getParameter(int32_t index) override;
@@ -96,6 +97,8 @@ private:
     void setLearnTarget(int32_t index) override;
     void setLearnMode(bool on) override;
     void getProgramName(char* name) override;
+    std::optional<PatternChoice> patternChoice() override { return core_.patternChoice(); }
+    void setPatternChoice(PatternChoice choice) override { core_.setPatternChoice(choice); }
 
     // --- ParameterObserver: mirrors every accepted change into the editor
     void parameterChanged(int32_t index, float value) override;
@@ -108,7 +111,7 @@ private:
     void renderPiece(const engine::HeldFloatingPointMode& mode, const clap::Process& process, uint32_t begin, uint32_t end);
     void renderPiece(const engine::HeldFloatingPointMode& mode, const clap::Process& process, uint32_t begin, uint32_t end);
     void sendQueuedAutomation(const clap::OutputEvents* out);
-    void pushValue(const clap::OutputEvents* out, int32_t index, float normalised);
+    void pushValue(const clap::OutputEvents* out, int32_t index, float normalised, uint32_t time = 0);
     void pushGesture(const clap::OutputEvents* out, int32_t index, bool begin);
 
     // --- Talking to the host
@@ -151,6 +154,7 @@ private:
     double sampleRate_ = 44100.0;
     TransportAnchor transport_;
     const clap::OutputEvents* out_ = nullptr; // set while process() runs
+    uint32_t pieceStart_ = 0;                 // the frame of the block the core is processing (audio thread)
     std::bitset<kNumParams> midiGestures_;    // parameters a learned controller moved this block
     bool active_ = false;
 

@@ -11,6 +11,7 @@ namespace tessarel {
 EffectCore::EffectCore(EffectHost& effectHost) : host(effectHost)
 {
     learn.transferUserFile(UserFileTransfer::read);
+    setPatternChoice(readUserPatternChoice());
     store.setProgram(0);
 }
 
@@ -32,24 +33,137 @@ void EffectCore::setParameterObserver(ParameterObserver* newObserver) noexcept
 void EffectCore::resume(double sampleRate) noexcept
 {
     engine.resume(sampleRate);
+    patternResetWanted.store(true, std::memory_order_release);
+}
+
+namespace {
+
+// The scheduler's pieces through the engine, at their place in the buffers.
+template <typename Sample>
+class EnginePieces final : public PatternBlockSink {
+public:
+    EnginePieces(engine::GateEngine& e, ProgramStore& s, EffectHost& h, const engine::HeldFloatingPointMode* held,
+                 double rate, const Sample* const* in, Sample* const* out)
+        : engine(e), store(s), host(h), mode(held), sampleRate(rate), inputs(in), outputs(out)
+    {
+    }
+    void runPiece(int32_t start, int32_t frames, const engine::HostTime& time) override
+    {
+        if (inputs == nullptr || outputs == nullptr || inputs[0] == nullptr || inputs[1] == nullptr ||
+            outputs[0] == nullptr || outputs[1] == nullptr) {
+            run(time, inputs, outputs, frames); // an empty block, as without notes
+            return;
+        }
+        const Sample* in[2] = {inputs[0] + start, inputs[1] + start};
+        Sample* out[2] = {outputs[0] + start, outputs[1] + start};
+        run(time, in, out, frames);
+    }
+    void run(const engine::HostTime& time, const Sample* const* in, Sample* const* out, int32_t frames)
+    {
+        if (mode != nullptr)
+            engine.process<Sample>(*mode, time, sampleRate, in, out, frames);
+        else
+            engine.process<Sample>(time, sampleRate, in, out, frames);
+    }
+    void selectProgram(int32_t frame, int32_t program) override
+    {
+        store.setProgram(program);
+        host.programSelectedByMidi(frame);
+    }
+
+private:
+    engine::GateEngine& engine;
+    ProgramStore& store;
+    EffectHost& host;
+    const engine::HeldFloatingPointMode* mode;
+    double sampleRate;
+    const Sample* const* inputs;
+    Sample* const* outputs;
+};
+
+} // namespace
+
+template <typename Sample>
+void EffectCore::processBlock(const engine::HeldFloatingPointMode* mode, const engine::HostTime& time,
+                              double sampleRate, const Sample* const* inputs, Sample* const* outputs,
+                              int32_t frames) noexcept
+{
+    const NoteMode notes = noteModeFromByte(noteMode.load(std::memory_order_acquire));
+    if (patternResetWanted.load(std::memory_order_relaxed) &&
+        patternResetWanted.exchange(false, std::memory_order_acq_rel))
+        scheduler.reset();
+    EnginePieces<Sample> pieces(engine, store, host, mode, sampleRate, inputs, outputs);
+    if (notes == NoteMode::off) { // exactly as without the choice; a restart's offset ends
+        if (!schedulerAtRest) {
+            scheduler.reset();
+            schedulerAtRest = true;
+        }
+        pieces.run(time, inputs, outputs, frames);
+        return;
+    }
+    schedulerAtRest = false;
+    scheduler.runBlock(time, sampleRate, frames, quantiseFromByte(quantiseMode.load(std::memory_order_acquire)),
+                       signature, pieces);
 }
 
 void EffectCore::process(const engine::HostTime& time, double sampleRate, const float* const* inputs,
                          float* const* outputs, int32_t frames) noexcept
 {
-    engine.process<float>(time, sampleRate, inputs, outputs, frames);
+    processBlock<float>(nullptr, time, sampleRate, inputs, outputs, frames);
 }
 
 void EffectCore::process(const engine::HostTime& time, double sampleRate, const double* const* inputs,
                          double* const* outputs, int32_t frames) noexcept
 {
-    engine.process<double>(time, sampleRate, inputs, outputs, frames);
+    processBlock<double>(nullptr, time, sampleRate, inputs, outputs, frames);
+}
+
+void EffectCore::process(const engine::HeldFloatingPointMode& mode, const engine::HostTime& time, double sampleRate,
+                         const float* const* inputs, float* const* outputs, int32_t frames) noexcept
+{
+    processBlock<float>(&mode, time, sampleRate, inputs, outputs, frames);
+}
+
+void EffectCore::process(const engine::HeldFloatingPointMode& mode, const engine::HostTime& time, double sampleRate,
+                         const double* const* inputs, double* const* outputs, int32_t frames) noexcept
+{
+    processBlock<double>(&mode, time, sampleRate, inputs, outputs, frames);
 }
 
 void EffectCore::midiMessage(const uint8_t* bytes, int32_t size) noexcept
 {
     if (const std::optional<ParameterChange> change = learn.controlChange(bytes, size))
         setParameterAutomated(change->index, change->value);
+}
+
+void EffectCore::midiEvent(int32_t frame, const uint8_t* bytes, int32_t size) noexcept
+{
+    midiMessage(bytes, size);
+    queuePatternEvent(frame, bytes, size);
+}
+
+void EffectCore::queuePatternEvent(int32_t frame, const uint8_t* bytes, int32_t size) noexcept
+{
+    if (patternResetWanted.load(std::memory_order_relaxed) &&
+        patternResetWanted.exchange(false, std::memory_order_acq_rel)) // before the block's first event
+        scheduler.reset();
+    scheduler.queue(frame, bytes, size, noteModeFromByte(noteMode.load(std::memory_order_acquire)));
+}
+
+void EffectCore::setTimeSignature(TimeSignature newSignature) noexcept { signature = newSignature; }
+
+PatternChoice EffectCore::patternChoice() const noexcept
+{
+    return {noteModeFromByte(noteMode.load(std::memory_order_acquire)),
+            quantiseFromByte(quantiseMode.load(std::memory_order_acquire))};
+}
+
+void EffectCore::setPatternChoice(PatternChoice choice) noexcept
+{
+    noteMode.store(static_cast<uint8_t>(noteModeFromByte(static_cast<uint8_t>(choice.notes))),
+                   std::memory_order_release);
+    quantiseMode.store(static_cast<uint8_t>(quantiseFromByte(static_cast<uint8_t>(choice.quantise))),
+                       std::memory_order_release);
 }
 
 // --- Parameters

@@ -16,9 +16,12 @@
 #include "params/gate_program.h"
 #include "params/midi_learn.h"
 #include "params/parameter_ids.h"
+#include "params/pattern_choice.h"
 #include "params/program_store.h"
 #include "params/working_copy.h"
 #include "plugin/core/effect_host.h"
+#include "plugin/core/pattern_scheduler.h"
+#include "plugin/core/pattern_timing.h"
 
 namespace tessarel {
 
@@ -42,15 +45,28 @@ public:
     void process(const engine::HostTime& time, double sampleRate, const double* const* inputs,
                  double* const* outputs, int32_t frames) noexcept;
     // The same, in the floating-point mode the caller holds.
-    template <typename Sample>
     void process(const engine::HeldFloatingPointMode& mode, const engine::HostTime& time, double sampleRate,
-                 const Sample* const* inputs, Sample* const* outputs, int32_t frames) noexcept
-    {
-        engine.process<Sample>(mode, time, sampleRate, inputs, outputs, frames);
-    }
+                 const float* const* inputs, float* const* outputs, int32_t frames) noexcept;
+    void process(const engine::HeldFloatingPointMode& mode, const engine::HostTime& time, double sampleRate,
+                 const double* const* inputs, double* const* outputs, int32_t frames) noexcept;
     // One short MIDI message (status byte first): control changes drive MIDI
     // learn and learned parameters. Audio thread.
     void midiMessage(const uint8_t* bytes, int32_t size) noexcept;
+    // One MIDI message at a frame of the coming block (the next process
+    // call): midiMessage, and, when the pattern choice gives notes and
+    // program changes a meaning, a pattern action. Audio thread.
+    void midiEvent(int32_t frame, const uint8_t* bytes, int32_t size) noexcept;
+    // The pattern action alone, for formats that hand controllers to
+    // midiMessage at another time.
+    void queuePatternEvent(int32_t frame, const uint8_t* bytes, int32_t size) noexcept;
+    // The host's time signature for the coming blocks, where bars are
+    // counted (4/4 until told; a signature out of range counts as 4/4).
+    void setTimeSignature(TimeSignature signature) noexcept;
+
+    // --- The MIDI pattern choice (any thread; the audio thread takes it at
+    // the next block). New instances start from the per-user default.
+    PatternChoice patternChoice() const noexcept;
+    void setPatternChoice(PatternChoice choice) noexcept;
 
     // --- Parameters (normalised 0..1; out of range is clamped, NaN reads as 0)
     void setParameter(int32_t index, float value) noexcept;
@@ -100,6 +116,11 @@ public:
     const WorkingCopy& workingCopy() const noexcept { return store.workingCopy(); }
 
 private:
+    // `mode`: the mode the caller holds, or null.
+    template <typename Sample>
+    void processBlock(const engine::HeldFloatingPointMode* mode, const engine::HostTime& time, double sampleRate,
+                      const Sample* const* inputs, Sample* const* outputs, int32_t frames) noexcept;
+
     // The store's accepted changes: Link renames the steps, the editor
     // mirrors every value.
     class StoreLink final : public ParameterObserver {
@@ -117,6 +138,13 @@ private:
     StoreLink storeLink{*this};
     ProgramStore store{engine, &storeLink};
     MidiLearn learn;
+
+    std::atomic<uint8_t> noteMode{0};
+    std::atomic<uint8_t> quantiseMode{static_cast<uint8_t>(Quantise::bar)};
+    std::atomic<bool> patternResetWanted{false}; // set by resume, taken by the audio thread
+    TimeSignature signature;                     // audio thread
+    PatternScheduler scheduler;                  // audio thread
+    bool schedulerAtRest = true;                 // reset since the choice went off (audio thread)
 };
 
 } // namespace tessarel

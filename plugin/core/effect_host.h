@@ -20,6 +20,9 @@ public:
     // Called on the thread that made the change; a wrapper that must tell its
     // host on the main thread notes it here and reports it later.
     virtual void parameterNamesChanged() {}
+    // A MIDI note or program change selected a program at this frame of the
+    // block being processed (audio thread; must not block or allocate).
+    virtual void programSelectedByMidi(int32_t /*frame*/) {}
 };
 
 } // namespace tessarel

@@ -10,12 +10,25 @@
 //     2892     4  current program index, 0..59
 //     2896     4  CRC-32 (IEEE) of bytes 0..2895
 //
-// An image that names another format or version, fails its checksum or
-// holds a program index out of range is refused.
+// Version 2 carries the MIDI pattern choice in a tail after these 2900
+// bytes (whose version field then says 2):
+//
+//     2900     1  MIDI notes: 0 off, 1 select program, 2 restart pattern, 3 both
+//     2901     1  quantise: 0 off, 1 beat, 2 bar
+//     2902     2  zero
+//     2904     4  CRC-32 (IEEE) of bytes 0..2903
+//
+// An instance whose choice is the default (notes off, quantise bar) saves
+// version 1, so that its state is the same as before the choice existed; a
+// version 1 image loads with the default.
+//
+// An image that names another format or version, fails a checksum or holds
+// a program index or choice out of range is refused.
 #include <cstddef>
 #include <cstdint>
 
 #include "params/gate_program.h"
+#include "params/pattern_choice.h"
 
 namespace tessarel {
 
@@ -34,6 +47,20 @@ void encodeState(const void* bankChunk, int32_t program, StateImage& image);
 // For a valid image: true, the bank chunk inside it and the program index;
 // false (outputs untouched) for anything else.
 bool decodeState(const StateImage& image, const unsigned char*& bankChunk, int32_t& program);
+
+constexpr uint32_t kChoiceStateVersion = 2;
+struct ChoiceTail {
+    unsigned char bytes[8];
+};
+
+// The version an image's header names (any number; 0 for another format).
+uint32_t stateVersion(const StateImage& image);
+
+// Version 2: the image and its tail.
+void encodeState(const void* bankChunk, int32_t program, PatternChoice choice, StateImage& image,
+                 ChoiceTail& tail);
+bool decodeState(const StateImage& image, const ChoiceTail& tail, const unsigned char*& bankChunk,
+                 int32_t& program, PatternChoice& choice);
 
 uint32_t crc32(const unsigned char* data, std::size_t size);
 

@@ -21,6 +21,8 @@ public:
     void getProgramName(char* name) override { core.getProgramName(name); }
     engine::PlayingStep playingStep() override { return core.gateEngine().playingStep(); }
     uint32_t programLoads() override { return core.programLoads(); }
+    std::optional<PatternChoice> patternChoice() override { return core.patternChoice(); }
+    void setPatternChoice(PatternChoice choice) override { core.setPatternChoice(choice); }
 
 private:
     EffectCore& core;

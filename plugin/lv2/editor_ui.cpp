@@ -116,6 +116,14 @@ void EditorUi::receiveMessage(const LV2_Atom& atom)
             if (step.played())
                 lastStep = engine::PlayingStep::make(step.step(), step.linked(), step.bypass(), ++stepMessages);
         }
+    } else if (type == urids.patternChoice) {
+        double notes = -1.0;
+        double quantise = -1.0;
+        if (numberValue(objectProperty(atom, urids.index), urids, notes) && notes >= 0.0 && notes < kNumNoteModes &&
+            numberValue(objectProperty(atom, urids.value), urids, quantise) && quantise >= 0.0 &&
+            quantise < kNumQuantiseModes)
+            choice = PatternChoice{static_cast<NoteMode>(static_cast<int>(notes)),
+                                   static_cast<Quantise>(static_cast<int>(quantise))};
     } else if (type == urids.programName) {
         ++programMessages; // a program change or a loaded state: a new undo history
         const LV2_Atom* name = objectProperty(atom, urids.name);
@@ -209,6 +217,17 @@ void EditorUi::setLearnMode(bool on)
 {
     sendMessage(urids.learnMode, [&] {
         return lv2_atom_forge_key(&forge, urids.value) != 0 && lv2_atom_forge_bool(&forge, on) != 0;
+    });
+}
+
+void EditorUi::setPatternChoice(PatternChoice newChoice)
+{
+    choice = newChoice;
+    sendMessage(urids.patternChoice, [&] {
+        return lv2_atom_forge_key(&forge, urids.index) != 0 &&
+               lv2_atom_forge_int(&forge, static_cast<int32_t>(newChoice.notes)) != 0 &&
+               lv2_atom_forge_key(&forge, urids.value) != 0 &&
+               lv2_atom_forge_int(&forge, static_cast<int32_t>(newChoice.quantise)) != 0;
     });
 }
 

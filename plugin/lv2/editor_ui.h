@@ -6,6 +6,7 @@
 // Threads: everything on the host's UI thread.
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include <lv2/atom/forge.h>
 #include <lv2/ui/ui.h>
@@ -59,6 +60,10 @@ public:
     // From the DSP's messages: each one counts as a processed block.
     engine::PlayingStep playingStep() override { return lastStep; }
     uint32_t programLoads() override { return programMessages; }
+    // The DSP's choice as it last told it (none before it did); a choice is
+    // sent to the DSP.
+    std::optional<PatternChoice> patternChoice() override { return choice; }
+    void setPatternChoice(PatternChoice newChoice) override;
 
 private:
     // A scale change while open: the host is asked for the new size first.
@@ -88,6 +93,7 @@ private:
     };
     OwnWrites ownWrites[kNumParams] = {};
     char programName[kNameSize] = {};
+    std::optional<PatternChoice> choice;
     engine::PlayingStep lastStep;
     uint32_t stepMessages = 0;
     uint32_t programMessages = 0;

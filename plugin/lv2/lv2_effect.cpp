@@ -185,12 +185,21 @@ void Lv2Effect::handleMessage(const LV2_Atom& object, uint32_t type)
         openUis = std::min(openUis + 1, kMostOpenUis);
         stepSent = 0;
         programNameWanted.store(true, std::memory_order_relaxed);
+        patternChoiceWanted.store(true, std::memory_order_relaxed);
     } else if (type == urids.uiClosed) {
         openUis = std::max(openUis - 1, 0);
         if (openUis == 0) {
             std::fill(std::begin(portChangePending), std::end(portChangePending), false);
             portChangeCount = 0;
         }
+    } else if (type == urids.patternChoice) {
+        double quantise = -1.0;
+        if (hasIndex && index >= 0.0 && index < kNumNoteModes &&
+            numberValue(objectProperty(object, urids.value), urids, quantise) && quantise >= 0.0 &&
+            quantise < kNumQuantiseModes)
+            core.setPatternChoice({static_cast<NoteMode>(static_cast<int>(index)),
+                                   static_cast<Quantise>(static_cast<int>(quantise))});
+        patternChoiceWanted.store(true, std::memory_order_relaxed); // what the effect has now
     }
 }
 
@@ -235,20 +244,43 @@ void Lv2Effect::processTimeline(const engine::HeldFloatingPointMode& mode, uint3
                                : at >= static_cast<int64_t>(frames) ? frames
                                                                     : static_cast<uint32_t>(at);
         if (frame > done) {
-            processPiece(mode, done, frame - done);
+            processPiece(mode, done, frame - done, frames);
             done = frame;
         }
         const TimePosition position = timeReader.read(event, urids);
         if (!std::isnan(position.speed))
             lastSpeed = position.speed;
+        if (position.beatsPerBar >= 1.0 && position.beatUnit >= 1.0 &&
+            position.beatsPerBar == std::floor(position.beatsPerBar) && position.beatsPerBar <= 1024.0 &&
+            position.beatUnit == std::floor(position.beatUnit) && position.beatUnit <= 1024.0)
+            core.setTimeSignature({static_cast<int32_t>(position.beatsPerBar), static_cast<int32_t>(position.beatUnit)});
         transport.anchor(position.quarters, position.beatsPerMinute, lastSpeed, sampleRate);
     });
     if (frames > done)
-        processPiece(mode, done, frames - done);
+        processPiece(mode, done, frames - done, frames);
 }
 
-void Lv2Effect::processPiece(const engine::HeldFloatingPointMode& mode, uint32_t start, uint32_t frames)
+void Lv2Effect::queuePatternEvents(uint32_t start, uint32_t frames, uint32_t blockFrames)
 {
+    // Each MIDI event belongs to the piece that holds its frame (below 0:
+    // the first frame, at or past the end: the last).
+    const uint32_t end = start + frames;
+    forEachEvent(midiIn, urids, [&](int64_t at, const LV2_Atom& event) {
+        if (event.type != urids.midiEvent || event.size == 0)
+            return;
+        const int64_t last = static_cast<int64_t>(blockFrames) - 1;
+        const auto frame = static_cast<uint32_t>(at < 0 ? 0 : at > last ? last : at);
+        if (frame >= start && frame < end)
+            core.queuePatternEvent(static_cast<int32_t>(frame - start), reinterpret_cast<const uint8_t*>(&event + 1),
+                                   static_cast<int32_t>(std::min(event.size, kMaxMidiBytes)));
+    });
+}
+
+void Lv2Effect::processPiece(const engine::HeldFloatingPointMode& mode, uint32_t start, uint32_t frames,
+                             uint32_t blockFrames)
+{
+    if (core.patternChoice().notes != NoteMode::off)
+        queuePatternEvents(start, frames, blockFrames);
     // Ports as the host connected them: the core answers a missing one
     // (see docs/effect-core.md).
     const auto from = [start](auto* port) { return port != nullptr ? port + start : nullptr; };
@@ -256,6 +288,13 @@ void Lv2Effect::processPiece(const engine::HeldFloatingPointMode& mode, uint32_t
     float* out[2] = {from(audioOut[0]), from(audioOut[1])};
     core.process(mode, transport.now(sampleRate), sampleRate, in, out, static_cast<int32_t>(frames));
     transport.advance(static_cast<int32_t>(frames));
+}
+
+void Lv2Effect::programSelectedByMidi(int32_t)
+{
+    for (int32_t index = 0; index < kNumParams; ++index)
+        parameterAutomated(index, core.getParameter(index));
+    programNameWanted.store(true, std::memory_order_relaxed);
 }
 
 void Lv2Effect::parameterAutomated(int32_t index, float value)
@@ -301,7 +340,7 @@ void Lv2Effect::writeNotifications(uint32_t frames)
         stepDue = step != 0 && (step != stepSent || framesSinceStepSent >= 0.1 * sampleRate);
     }
     if (!stepDue && learnedCount == 0 && portChangeCount == 0 &&
-        !programNameWanted.load(std::memory_order_relaxed)) {
+        !programNameWanted.load(std::memory_order_relaxed) && !patternChoiceWanted.load(std::memory_order_relaxed)) {
         // Nothing to tell (most blocks): the empty sequence the forge writes.
         notifyOut->atom = {sizeof(LV2_Atom_Sequence_Body), urids.atomSequence};
         notifyOut->body = {0, 0};
@@ -360,6 +399,17 @@ void Lv2Effect::writeNotifications(uint32_t frames)
         if (written)
             programNameWanted.store(false, std::memory_order_relaxed);
     }
+    if (patternChoiceWanted.load(std::memory_order_relaxed)) {
+        const PatternChoice choice = core.patternChoice();
+        const bool written = message(urids.patternChoice, [&] {
+            return lv2_atom_forge_key(&forge, urids.index) != 0 &&
+                   lv2_atom_forge_int(&forge, static_cast<int32_t>(choice.notes)) != 0 &&
+                   lv2_atom_forge_key(&forge, urids.value) != 0 &&
+                   lv2_atom_forge_int(&forge, static_cast<int32_t>(choice.quantise)) != 0;
+        });
+        if (written)
+            patternChoiceWanted.store(false, std::memory_order_relaxed);
+    }
     if (stepDue) {
         const bool written = message(urids.playingStep, [&] {
             return lv2_atom_forge_key(&forge, urids.value) != 0 &&
@@ -385,8 +435,42 @@ LV2_State_Status Lv2Effect::save(LV2_State_Store_Function store, LV2_State_Handl
     if (status != LV2_STATE_SUCCESS)
         return status;
     const int32_t program = core.getProgram();
-    return store(handle, urids.program, &program, sizeof program, urids.atomInt, flags);
+    status = store(handle, urids.program, &program, sizeof program, urids.atomInt, flags);
+    const PatternChoice choice = core.patternChoice();
+    if (status != LV2_STATE_SUCCESS || choice == PatternChoice{})
+        return status; // the default is saved as before the choice existed
+    const int32_t notes = static_cast<int32_t>(choice.notes);
+    const int32_t quantise = static_cast<int32_t>(choice.quantise);
+    status = store(handle, urids.midiNotes, &notes, sizeof notes, urids.atomInt, flags);
+    if (status != LV2_STATE_SUCCESS)
+        return status;
+    return store(handle, urids.quantise, &quantise, sizeof quantise, urids.atomInt, flags);
 }
+
+namespace {
+
+// An optional Int property from 0 to `count` - 1; false for one of another
+// type or size, or out of range.
+bool readChoiceProperty(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle, LV2_URID key,
+                        LV2_URID atomInt, int32_t count, int32_t& value)
+{
+    size_t size = 0;
+    uint32_t type = 0;
+    uint32_t flags = 0;
+    const void* data = retrieve(handle, key, &size, &type, &flags);
+    if (data == nullptr)
+        return true; // absent: the default stays
+    if (type != atomInt || size != sizeof(int32_t))
+        return false;
+    int32_t read = 0;
+    std::memcpy(&read, data, sizeof read);
+    if (read < 0 || read >= count)
+        return false;
+    value = read;
+    return true;
+}
+
+} // namespace
 
 LV2_State_Status Lv2Effect::restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle)
 {
@@ -413,13 +497,23 @@ LV2_State_Status Lv2Effect::restore(LV2_State_Retrieve_Function retrieve, LV2_St
         if (program < 0 || program >= kNumPrograms)
             return LV2_STATE_ERR_UNKNOWN;
     }
+    // A state without the choice (saved before it existed, or with the
+    // default) loads with the default.
+    PatternChoice defaults;
+    int32_t notes = static_cast<int32_t>(defaults.notes);
+    int32_t quantise = static_cast<int32_t>(defaults.quantise);
+    if (!readChoiceProperty(retrieve, handle, urids.midiNotes, urids.atomInt, kNumNoteModes, notes) ||
+        !readChoiceProperty(retrieve, handle, urids.quantise, urids.atomInt, kNumQuantiseModes, quantise))
+        return LV2_STATE_ERR_BAD_TYPE;
     if (bankSize > static_cast<size_t>(INT32_MAX) || core.setChunk(bank, static_cast<int32_t>(bankSize), false) == 0)
         return LV2_STATE_ERR_UNKNOWN;
     core.setProgram(program);
+    core.setPatternChoice({static_cast<NoteMode>(notes), static_cast<Quantise>(quantise)});
     // The host's port values win over the restored program, whichever of the
     // two it restores first: the next run applies every port again.
     reapplyControls.store(true, std::memory_order_release);
     programNameWanted.store(true, std::memory_order_relaxed);
+    patternChoiceWanted.store(true, std::memory_order_relaxed);
     return LV2_STATE_SUCCESS;
 }
 

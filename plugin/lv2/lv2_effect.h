@@ -42,6 +42,9 @@ public:
     void parameterAutomated(int32_t index, float value) override;
     void beginEdit(int32_t) override {}
     void endEdit(int32_t) override {}
+    // A MIDI note selected a program (audio thread): the UI hears of every
+    // value, as of learned changes.
+    void programSelectedByMidi(int32_t frame) override;
 
     const EffectCore& effect() const { return core; }
 
@@ -56,7 +59,10 @@ private:
     void switchLearnMode(bool on);
     void finishPendingLearnOff();
     void processTimeline(const engine::HeldFloatingPointMode& mode, uint32_t frames);
-    void processPiece(const engine::HeldFloatingPointMode& mode, uint32_t start, uint32_t frames);
+    // `blockFrames`: the whole block's, for MIDI events at or past its end.
+    void processPiece(const engine::HeldFloatingPointMode& mode, uint32_t start, uint32_t frames,
+                      uint32_t blockFrames);
+    void queuePatternEvents(uint32_t start, uint32_t frames, uint32_t blockFrames);
     void writeNotifications(uint32_t frames);
     void notePortChange(int32_t index, float portValue);
 
@@ -90,6 +96,7 @@ private:
     bool learnedPending[kNumParams] = {};
     int32_t learnedCount = 0;
     std::atomic<bool> programNameWanted{false};
+    std::atomic<bool> patternChoiceWanted{false}; // the UI is to hear the MIDI pattern choice
     float portChangeValue[kNumParams] = {}; // control ports changed since last told
     bool portChangePending[kNumParams] = {};
     int32_t portChangeCount = 0;

@@ -13,6 +13,9 @@ constexpr const char* kUiUri = "urn:velmora-audio:tessarel#ui";
 // State properties.
 constexpr const char* kBankUri = "urn:velmora-audio:tessarel#bank";       // atom:Chunk, 2880 bytes
 constexpr const char* kProgramUri = "urn:velmora-audio:tessarel#program"; // atom:Int, 0..59
+// The MIDI pattern choice, saved only when it is not the default.
+constexpr const char* kMidiNotesUri = "urn:velmora-audio:tessarel#midiNotes"; // atom:Int, 0..3
+constexpr const char* kQuantiseUri = "urn:velmora-audio:tessarel#quantise";   // atom:Int, 0..2
 
 // Messages between the UI and the DSP (atom:Object types and their keys).
 // UI -> DSP, on the midi_in port:
@@ -23,6 +26,10 @@ constexpr const char* kQuietChangeUri = "urn:velmora-audio:tessarel#QuietChange"
 // the DSP tells the UI of ports and the playing step only while one is open.
 constexpr const char* kUiOpenedUri = "urn:velmora-audio:tessarel#UiOpened";
 constexpr const char* kUiClosedUri = "urn:velmora-audio:tessarel#UiClosed";
+// Both ways (the UI's choice; the DSP's choice when the UI opens, after a
+// state and after a choice): index: Int, the MIDI notes mode 0..3; value:
+// Int, the quantise mode 0..2.
+constexpr const char* kPatternChoiceUri = "urn:velmora-audio:tessarel#PatternChoice";
 // DSP -> UI, on the notify port:
 constexpr const char* kProgramNameUri = "urn:velmora-audio:tessarel#ProgramName";   // name: String
 constexpr const char* kLearnedChangeUri = "urn:velmora-audio:tessarel#LearnedChange"; // index, value: Float

@@ -37,10 +37,12 @@ double quartersOfBeats(double beats, double beatUnit)
 
 TimePosition positionOf(const Fields& fields)
 {
-    TimePosition position{kNotGiven, fields.value[kBeatsPerMinute], fields.value[kSpeed]};
+    TimePosition position{kNotGiven, fields.value[kBeatsPerMinute], fields.value[kSpeed], kNotGiven, kNotGiven};
     const double beat = fields.value[kBeat], bar = fields.value[kBar], barBeat = fields.value[kBarBeat];
     const double beatsPerBar = fields.value[kBeatsPerBar];
     double beatUnit = fields.value[kBeatUnit];
+    position.beatsPerBar = beatsPerBar;
+    position.beatUnit = beatUnit;
     // A beat unit that is not a positive number means quarters.
     if (!(beatUnit > 0.0))
         beatUnit = 4.0;

@@ -15,6 +15,8 @@ struct TimePosition {
     double quarters;       // time:beat x 4 / beatUnit, else (bar x beatsPerBar + barBeat) x 4 / beatUnit
     double beatsPerMinute; // time:beatsPerMinute
     double speed;          // time:speed
+    double beatsPerBar;    // time:beatsPerBar, for the bars of MIDI pattern actions
+    double beatUnit;       // time:beatUnit as given (NaN: none)
 };
 
 // Reads time:Position objects (`object` must be one, see objectType).

@@ -34,6 +34,9 @@ Urids::Urids(const LV2_URID_Map& map)
     timeSpeed = id(LV2_TIME__speed);
     bank = id(kBankUri);
     program = id(kProgramUri);
+    midiNotes = id(kMidiNotesUri);
+    quantise = id(kQuantiseUri);
+    patternChoice = id(kPatternChoiceUri);
     learnMode = id(kLearnModeUri);
     learnTarget = id(kLearnTargetUri);
     quietChange = id(kQuietChangeUri);

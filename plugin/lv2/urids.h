@@ -10,9 +10,9 @@ struct Urids {
     LV2_URID midiEvent;
     LV2_URID timePosition, timeBar, timeBarBeat, timeBeat, timeBeatUnit, timeBeatsPerBar, timeBeatsPerMinute,
         timeSpeed;
-    LV2_URID bank, program;
+    LV2_URID bank, program, midiNotes, quantise;
     LV2_URID learnMode, learnTarget, quietChange, uiOpened, uiClosed, programName, learnedChange, portChange,
-        playingStep;
+        playingStep, patternChoice;
     LV2_URID index, value, name;
 
     explicit Urids(const LV2_URID_Map& map);

@@ -232,6 +232,11 @@ bool AudioEffectX::wantEvents(int32_t filter)
     return callHost(audioMasterWantMidi, 0, filter) != 0;
 }
 
+bool AudioEffectX::updateDisplay()
+{
+    return callHost(audioMasterUpdateDisplay, 0, 0) != 0;
+}
+
 intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
 {
     switch (opcode) {

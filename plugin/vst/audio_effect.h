@@ -116,4 +116,6 @@ public:
     VstTimeInfo* getTimeInfo(int32_t filter);
     // Asks the host to deliver MIDI events to processEvents.
     bool wantEvents(int32_t filter = 1);
+    // Asks the host to read the program and parameter displays again.
+    bool updateDisplay();
 };

@@ -129,6 +129,8 @@ private:
     void beginEdit(int32_t index) override;
     void endEdit(int32_t index) override;
     void parameterNamesChanged() override;
+    // A MIDI note selected a program: its values go out as output points.
+    void programSelectedByMidi(int32_t frame) override;
 
     // --- EditController: the editor (user-interface thread)
     float getParameter(int32_t index) override;
@@ -137,6 +139,8 @@ private:
     void setLearnTarget(int32_t index) override;
     void setLearnMode(bool on) override;
     void getProgramName(char* name) override;
+    std::optional<PatternChoice> patternChoice() override { return core_.patternChoice(); }
+    void setPatternChoice(PatternChoice choice) override { core_.setPatternChoice(choice); }
 
     // --- ParameterObserver: mirrors every accepted change into the editor
     void parameterChanged(int32_t index, float value) override;
@@ -145,6 +149,9 @@ private:
     void readTransport(const ProcessContext* context);
     void sendControllerMessages(IParameterChanges* changes);
     void applyPoint(ParamID id, ParamValue value);
+    // The block's notes and mapped program changes in frames [begin, end)
+    // to the core's pattern actions, before the core runs those frames.
+    void queuePatternEvents(const ProcessData& data, int32_t begin, int32_t end);
     template <typename Sample>
     void renderPiece(const ProcessData& data, int32_t begin, int32_t end);
     void renderPiece(const ProcessData& data, int32_t begin, int32_t end);
@@ -192,6 +199,7 @@ private:
     TransportAnchor transport_;  // the last transport the host gave
     bool timeGiven_ = false;     // this block came with a process context
     IParameterChanges* output_ = nullptr; // set while process() runs
+    int32_t pieceStart_ = 0;              // the frame the core is processing from (audio thread)
 
     // The editor: made on the first view, it lives as long as the
     // component, so a change arriving on the audio thread never meets a

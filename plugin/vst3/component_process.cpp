@@ -5,7 +5,9 @@
 // (steps, not ramps, between points); the engine runs once per piece with
 // the host time at the piece's start, extrapolated from the block's
 // process context. Proxy controllers become control-change messages at the
-// start of the block, as MIDI takes effect in VST 2.4. Points out of order
+// start of the block, as MIDI takes effect in VST 2.4. Note-ons of the event
+// bus and points of the program-change parameter (where the host maps MIDI
+// program changes) are the core's MIDI pattern actions, at their frames. Points out of order
 // count as at the frame reached so far, points past the end as at the end.
 // A block of 0 samples applies its points and touches no buffer.
 #include <algorithm>
@@ -25,6 +27,7 @@ namespace {
 constexpr int32_t kMaxQueuesScanned = 4096;
 constexpr int32_t kMaxSplittingQueues = 256;
 constexpr int32_t kMaxPointsPerQueue = 1 << 16;
+constexpr int32_t kMaxEventsScanned = 1 << 16;
 
 struct PointCursor {
     IParamValueQueue* queue;
@@ -71,6 +74,58 @@ void Component::readTransport(const ProcessContext* context)
     const double bpm = (state & ProcessContext::kTempoValid) != 0 ? context->tempo : nan;
     const double speed = (state & ProcessContext::kPlaying) != 0 ? 1.0 : 0.0;
     transport_.anchor(quarters, bpm, speed, sampleRate_);
+    TimeSignature signature; // 4/4 unless the host tells
+    if ((state & ProcessContext::kTimeSigValid) != 0)
+        signature = {context->timeSigNumerator, context->timeSigDenominator};
+    core_.setTimeSignature(signature);
+}
+
+void Component::queuePatternEvents(const ProcessData& data, int32_t begin, int32_t end)
+{
+    // Each event belongs to the piece that holds its frame (below 0: the
+    // first frame, at or past the end: the last).
+    const int32_t last = data.numSamples - 1;
+    const auto inPiece = [&](int32_t offset, int32_t& frame) {
+        frame = std::clamp(offset, 0, last);
+        return frame >= begin && frame < end;
+    };
+    if (IEventList* events = data.inputEvents) {
+        const int32_t count = std::min(events->getEventCount(), kMaxEventsScanned);
+        for (int32_t i = 0; i < count; ++i) {
+            Event e{};
+            int32_t frame = 0;
+            if (events->getEvent(i, e) != kResultOk || e.type != Event::kNoteOnEvent || e.busIndex != 0 ||
+                !inPiece(e.sampleOffset, frame))
+                continue;
+            const NoteOnEvent& note = e.noteOn;
+            if (note.pitch < 0 || note.pitch > 127 || !(note.velocity > 0.0f))
+                continue; // velocity 0 is a note-off
+            // Any positive velocity is a note-on: at least 1 of 127.
+            const double scaled = std::round(std::min(static_cast<double>(note.velocity), 1.0) * 127.0);
+            const uint8_t bytes[3] = {static_cast<uint8_t>(0x90 | (note.channel >= 0 && note.channel < 16 ? note.channel : 0)),
+                                      static_cast<uint8_t>(note.pitch), static_cast<uint8_t>(scaled < 1.0 ? 1.0 : scaled)};
+            core_.queuePatternEvent(frame - begin, bytes, 3);
+        }
+    }
+    if (IParameterChanges* changes = data.inputParameterChanges) {
+        const int32_t queues = std::min(changes->getParameterCount(), kMaxQueuesScanned);
+        for (int32_t q = 0; q < queues; ++q) {
+            IParamValueQueue* queue = changes->getParameterData(q);
+            if (queue == nullptr || kindOf(queue->getParameterId()) != ParamKind::programChange)
+                continue;
+            const int32_t points = std::min(queue->getPointCount(), kMaxPointsPerQueue);
+            for (int32_t p = 0; p < points; ++p) {
+                int32_t offset = 0, frame = 0;
+                ParamValue value = 0.0;
+                if (queue->getPoint(p, offset, value) != kResultOk)
+                    break;
+                if (std::isnan(value) || !inPiece(offset, frame))
+                    continue;
+                const uint8_t bytes[3] = {0xC0, static_cast<uint8_t>(programOfValue(value)), 0};
+                core_.queuePatternEvent(frame - begin, bytes, 2);
+            }
+        }
+    }
 }
 
 void Component::sendControllerMessages(IParameterChanges* changes)
@@ -149,6 +204,9 @@ void Component::renderPiece(const ProcessData& data, int32_t begin, int32_t end)
                     std::copy(pieceIn[c], pieceIn[c] + frames, pieceOut[c]);
             }
         } else {
+            if (core_.patternChoice().notes != NoteMode::off)
+                queuePatternEvents(data, at, at + frames);
+            pieceStart_ = at;
             const engine::HostTime time = timeGiven_ ? transport_.now(sampleRate_) : engine::HostTime{};
             core_.process(time, sampleRate_, pieceIn, pieceOut, frames);
         }
@@ -238,6 +296,22 @@ tresult Component::process(ProcessData& data)
 }
 
 // --- Output parameter changes -------------------------------------------------
+
+void Component::programSelectedByMidi(int32_t frame)
+{
+    if (output_ == nullptr)
+        return;
+    const int32_t offset = pieceStart_ + frame;
+    const auto point = [&](ParamID id, ParamValue value) {
+        int32_t queueIndex = 0;
+        int32_t pointIndex = 0;
+        if (IParamValueQueue* queue = output_->addParameterData(id, queueIndex))
+            queue->addPoint(offset, value, pointIndex);
+    };
+    for (int32_t index = 0; index < kNumParams; ++index)
+        point(static_cast<ParamID>(index), static_cast<ParamValue>(core_.getParameter(index)));
+    point(kProgramChangeId, valueOfProgram(core_.getProgram()));
+}
 
 void Component::parameterAutomated(int32_t index, float value)
 {

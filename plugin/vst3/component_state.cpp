@@ -11,8 +11,10 @@ tresult Component::getState(IBStream* state)
     void* bank = nullptr;
     if (state == nullptr || core_.getChunk(&bank, false) != static_cast<int32_t>(kBankChunkSize) || bank == nullptr)
         return kResultFalse;
-    return writeState(state, bank, core_.getProgram(), bypass_.load(std::memory_order_relaxed)) ? kResultOk
-                                                                                                 : kResultFalse;
+    return writeState(state, bank, core_.getProgram(), bypass_.load(std::memory_order_relaxed),
+                      core_.patternChoice())
+               ? kResultOk
+               : kResultFalse;
 }
 
 tresult Component::setState(IBStream* state)
@@ -33,6 +35,7 @@ tresult Component::setState(IBStream* state)
         return kResultFalse;
     }
     bypass_.store(loaded.bypass, std::memory_order_relaxed);
+    core_.setPatternChoice(loaded.choice);
     reportProgramNames(before);
     restart(kParamValuesChanged);
     reportPendingNames();

@@ -37,8 +37,14 @@ bool readImage(IBStream* stream, const unsigned char* magic, LoadedState& state)
     if (!readExactly(stream, image.bytes + 4, kStateSize - 4))
         return false;
     const unsigned char* bank = nullptr;
-    if (!decodeState(image, bank, state.program))
+    if (stateVersion(image) == kChoiceStateVersion) {
+        ChoiceTail tail;
+        if (!readExactly(stream, tail.bytes, sizeof tail.bytes) ||
+            !decodeState(image, tail, bank, state.program, state.choice))
+            return false;
+    } else if (!decodeState(image, bank, state.program)) {
         return false;
+    }
     std::memcpy(state.bank, bank, kBankChunkSize);
     unsigned char record[kBypassRecordSize];
     const std::size_t got = readUpTo(stream, record, sizeof record);
@@ -77,14 +83,20 @@ bool readBank(IBStream* stream, LoadedState& state)
 
 } // namespace
 
-bool writeState(IBStream* stream, const void* bankChunk, int32_t program, bool bypass)
+bool writeState(IBStream* stream, const void* bankChunk, int32_t program, bool bypass, PatternChoice choice)
 {
     StateImage image;
-    encodeState(bankChunk, program, image);
+    ChoiceTail tail;
+    const bool withChoice = !(choice == PatternChoice{}); // the default: the state as before the choice
+    if (withChoice)
+        encodeState(bankChunk, program, choice, image, tail);
+    else
+        encodeState(bankChunk, program, image);
     const unsigned char record[kBypassRecordSize] = {kBypassMagic[0], kBypassMagic[1], kBypassMagic[2],
                                                       kBypassMagic[3], static_cast<unsigned char>(bypass ? 1 : 0),
                                                       0, 0, 0};
-    return writeAll(stream, image.bytes, sizeof image.bytes) && writeAll(stream, record, sizeof record);
+    return writeAll(stream, image.bytes, sizeof image.bytes) &&
+           (!withChoice || writeAll(stream, tail.bytes, sizeof tail.bytes)) && writeAll(stream, record, sizeof record);
 }
 
 bool readState(IBStream* stream, LoadedState& state)

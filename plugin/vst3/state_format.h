@@ -1,8 +1,9 @@
 #pragma once
 // What the component saves, and what it loads.
 //
-// Saved: the state image (plugin/core/state_image.h, the same 2900 bytes as
-// the CLAP build's) followed by the bypass record: "TsBp" and the bypass
+// Saved: the state image (plugin/core/state_image.h, the same bytes as the
+// CLAP build's: 2900, or 2908 with the MIDI pattern choice) followed by the
+// bypass record: "TsBp" and the bypass
 // switch as a little-endian uint32 (0 or 1).
 //
 // Loaded, told apart by their first four bytes:
@@ -26,12 +27,13 @@ struct LoadedState {
     unsigned char bank[kBankChunkSize];
     int32_t program = 0;
     bool bypass = false;
+    PatternChoice choice; // the default for every form without it
 };
 
 constexpr std::size_t kBypassRecordSize = 8;
 
 // Writes the image and the bypass record; false when the stream fails.
-bool writeState(IBStream* stream, const void* bankChunk, int32_t program, bool bypass);
+bool writeState(IBStream* stream, const void* bankChunk, int32_t program, bool bypass, PatternChoice choice);
 
 // Reads a stream in any of the forms above; false (and `state` of no use)
 // when it is refused.

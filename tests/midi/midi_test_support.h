@@ -86,6 +86,12 @@ public:
         order_.push_back(reinterpret_cast<VstEvent*>(&e));
         return *this;
     }
+    // The frame of the last MIDI event in its block.
+    EventBlock& delta(int32_t frame)
+    {
+        midi_.back().deltaFrames = frame;
+        return *this;
+    }
     // Control change on channel 1..16.
     EventBlock& cc(int controller, int value, int channel = 1)
     {

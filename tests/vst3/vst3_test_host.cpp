@@ -371,6 +371,7 @@ tresult Vst3TestHost::process(Sample** in, Sample** out, int32_t frames, ParamCh
     data.inputParameterChanges = changes;
     data.outputParameterChanges = &output;
     data.processContext = context;
+    data.inputEvents = inputEvents;
     return processor->process(data);
 }
 

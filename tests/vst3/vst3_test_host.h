@@ -84,6 +84,25 @@ public:
     std::vector<ParamQueue*> queues;
 };
 
+// The events of one block, in the host's order.
+class Vst3EventList final : public HostObject<IEventList> {
+public:
+    int32_t getEventCount() override { return static_cast<int32_t>(events.size()); }
+    tresult getEvent(int32_t index, Event& e) override
+    {
+        if (index < 0 || index >= getEventCount())
+            return kInvalidArgument;
+        e = events[static_cast<std::size_t>(index)];
+        return kResultOk;
+    }
+    tresult addEvent(Event& e) override
+    {
+        events.push_back(e);
+        return kResultOk;
+    }
+    std::vector<Event> events;
+};
+
 struct HandlerCall {
     enum Kind { begin, perform, end, restart, programListChange } kind;
     int64_t id; // parameter id, restart flags, or program index
@@ -191,6 +210,7 @@ public:
     ComponentHandler handler;
     HostApplication application;
     ParamChanges output;
+    IEventList* inputEvents = nullptr; // the event bus's events for process()
     double sampleRate = 44100.0;
     int32_t sampleSize = kSample32;
 
