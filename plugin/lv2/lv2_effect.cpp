@@ -250,10 +250,17 @@ void Lv2Effect::processTimeline(const engine::HeldFloatingPointMode& mode, uint3
         const TimePosition position = timeReader.read(event, urids);
         if (!std::isnan(position.speed))
             lastSpeed = position.speed;
-        if (position.beatsPerBar >= 1.0 && position.beatUnit >= 1.0 &&
+        // The signature a DAW sends every block is looked at when it differs
+        // from the last one given.
+        const bool newSignature =
+            !(position.beatsPerBar == lastBeatsPerBar && position.beatUnit == lastBeatUnit);
+        if (newSignature && position.beatsPerBar >= 1.0 && position.beatUnit >= 1.0 &&
             position.beatsPerBar == std::floor(position.beatsPerBar) && position.beatsPerBar <= 1024.0 &&
-            position.beatUnit == std::floor(position.beatUnit) && position.beatUnit <= 1024.0)
+            position.beatUnit == std::floor(position.beatUnit) && position.beatUnit <= 1024.0) {
             core.setTimeSignature({static_cast<int32_t>(position.beatsPerBar), static_cast<int32_t>(position.beatUnit)});
+            lastBeatsPerBar = position.beatsPerBar;
+            lastBeatUnit = position.beatUnit;
+        }
         transport.anchor(position.quarters, position.beatsPerMinute, lastSpeed, sampleRate);
     });
     if (frames > done)

@@ -7,6 +7,7 @@
 // threads, possibly while run() runs.
 #include <atomic>
 #include <cstdint>
+#include <limits>
 
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
@@ -73,6 +74,9 @@ private:
     TransportAnchor transport;
     TimePositionReader timeReader;
     double lastSpeed = 0.0; // a Position without time:speed keeps the last one
+    // The time signature last given to the effect (NaN: none yet).
+    double lastBeatsPerBar = std::numeric_limits<double>::quiet_NaN();
+    double lastBeatUnit = std::numeric_limits<double>::quiet_NaN();
     LV2_Atom_Forge forge;
 
     const float* audioIn[2] = {};
