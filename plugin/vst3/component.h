@@ -21,6 +21,7 @@
 #include "plugin/core/effect_core.h"
 #include "plugin/core/effect_host.h"
 #include "plugin/core/transport_anchor.h"
+#include "plugin/vst3/editor_view.h"
 #include "plugin/vst3/parameter_layout.h"
 #include "plugin/vst3/vst3_abi.h"
 
@@ -38,7 +39,8 @@ class Component final : public IComponent,
                         public IProcessContextRequirements,
                         public tessarel::EffectHost,
                         public tessarel::EditController,
-                        public tessarel::ParameterObserver {
+                        public tessarel::ParameterObserver,
+                        private ViewIdleHook {
 public:
     Component();
     ~Component() override;
@@ -148,6 +150,7 @@ private:
     // --- Processing (component_process.cpp)
     void readTransport(const ProcessContext* context);
     void sendControllerMessages(IParameterChanges* changes);
+    void noteProgramPoint(IParamValueQueue* queue);
     void applyPoint(ParamID id, ParamValue value);
     // The block's notes and mapped program changes in frames [begin, end)
     // to the core's pattern actions, before the core runs those frames.
@@ -157,7 +160,14 @@ private:
     void renderPiece(const ProcessData& data, int32_t begin, int32_t end);
 
     // --- Host notifications (user-interface thread)
+    // Tells the host now, or at its next call when one of ours to it or
+    // its program change is under way.
     void restart(int32_t flags);
+    // What the host could not be told inside its own call, and programs
+    // asked for inside process(): done at the host's next call that is not
+    // a program change, and at the open editor's idle.
+    void catchUp();
+    void viewIdle() override { catchUp(); }
     void reportPendingNames();
     void reportProgramNames(const char (*before)[kNameSize]);
     bool onUiThread() const;
@@ -179,6 +189,15 @@ private:
     IComponentHandler* handler_ = nullptr;
     IUnitHandler* unitHandler_ = nullptr;
     FUnknown* hostContext_ = nullptr;
+    // UI thread: restart flags owed to the host (a program change must not
+    // call back into a host that holds its own lock around it), and a call
+    // to the host or the host's program change under way.
+    int32_t restartsOwed_ = 0;
+    bool tellingHost_ = false;
+    bool inProgramChange_ = false;
+    // Audio thread to UI thread: a program a point inside process() chose
+    // (-1: none). The core loads programs on the UI thread only.
+    std::atomic<int32_t> requestedProgram_{-1};
 
     // Declared before the core, whose constructor already reports a
     // change (Link).

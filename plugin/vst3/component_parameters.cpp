@@ -218,6 +218,7 @@ ParamValue Component::plainParamToNormalized(ParamID id, ParamValue plainValue)
 
 ParamValue Component::getParamNormalized(ParamID id)
 {
+    catchUp();
     switch (kindOf(id)) {
     case ParamKind::effect:
         return core_.getParameter(static_cast<int32_t>(id));
@@ -237,6 +238,8 @@ tresult Component::setParamNormalized(ParamID id, ParamValue value)
 {
     if (std::isnan(value))
         return kInvalidArgument;
+    if (kindOf(id) != ParamKind::programChange)
+        catchUp();
     switch (kindOf(id)) {
     case ParamKind::effect:
         if (!active_)
@@ -249,10 +252,16 @@ tresult Component::setParamNormalized(ParamID id, ParamValue value)
         return kResultOk;
     case ParamKind::programChange: {
         checkUiThread("setParamNormalized (program)");
-        // Program n exactly as VST 2.4's setProgram(n).
+        // Program n exactly as VST 2.4's setProgram(n); the host's own
+        // choice replaces one a point in process() asked for.
+        requestedProgram_.store(-1, std::memory_order_relaxed);
+        // Hosts hold locks around this call that their restartComponent
+        // takes again (Ardour 7 waits forever): the host learns of the new
+        // values and titles once this call has returned.
+        inProgramChange_ = true;
         core_.setProgram(programOfValue(value));
-        restart(kParamValuesChanged);
-        reportPendingNames();
+        inProgramChange_ = false;
+        restartsOwed_ |= kParamValuesChanged;
         return kResultOk;
     }
     case ParamKind::proxy:
@@ -292,7 +301,8 @@ IPlugView* Component::createView(FIDString name)
             editor_ = std::make_unique<TessarelEditor>(*this);
             mirror_.store(editor_.get(), std::memory_order_release);
         }
-        return createEditorView(static_cast<IEditController*>(this), *editor_);
+        catchUp();
+        return createEditorView(static_cast<IEditController*>(this), *editor_, this);
     } catch (...) {
         return nullptr;
     }
@@ -395,8 +405,31 @@ void Component::reportPendingNames()
 
 void Component::restart(int32_t flags)
 {
-    if (handler_ != nullptr && onUiThread())
-        handler_->restartComponent(flags);
+    if (handler_ == nullptr || !onUiThread())
+        return;
+    if (tellingHost_ || inProgramChange_) {
+        restartsOwed_ |= flags; // told at the host's next call
+        return;
+    }
+    tellingHost_ = true;
+    handler_->restartComponent(flags);
+    tellingHost_ = false;
+}
+
+void Component::catchUp()
+{
+    if (!initialised_ || !onUiThread() || tellingHost_)
+        return;
+    const int32_t program = requestedProgram_.exchange(-1, std::memory_order_acq_rel);
+    if (program >= 0 && program != core_.getProgram()) {
+        core_.setProgram(program);
+        restartsOwed_ |= kParamValuesChanged;
+    }
+    reportPendingNames(); // a Link change on the audio thread
+    const int32_t owed = restartsOwed_;
+    restartsOwed_ = 0;
+    if (owed != 0)
+        restart(owed);
 }
 
 } // namespace tessarel::vst3

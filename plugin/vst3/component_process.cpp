@@ -10,6 +10,14 @@
 // program changes) are the core's MIDI pattern actions, at their frames. Points out of order
 // count as at the frame reached so far, points past the end as at the end.
 // A block of 0 samples applies its points and touches no buffer.
+//
+// When the MIDI pattern choice selects programs, the core takes points of
+// the Program parameter at their frames (above). Otherwise they are the
+// host's program choice, which the effect loads on the user-interface
+// thread only: the block's last point is noted here and loaded at the
+// controller's next call from the host, or the open editor's idle, unless
+// that program is already the current one (the host chose it through the
+// controller too).
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -153,6 +161,20 @@ void Component::sendControllerMessages(IParameterChanges* changes)
     }
 }
 
+void Component::noteProgramPoint(IParamValueQueue* queue)
+{
+    const NoteMode notes = core_.patternChoice().notes;
+    if (notes == NoteMode::program || notes == NoteMode::both)
+        return;
+    const int32_t points = std::min(queue->getPointCount(), kMaxPointsPerQueue);
+    int32_t offset = 0;
+    ParamValue value = 0.0;
+    if (points < 1 || queue->getPoint(points - 1, offset, value) != kResultOk || std::isnan(value))
+        return;
+    const int32_t program = programOfValue(value);
+    requestedProgram_.store(program != core_.getProgram() ? program : -1, std::memory_order_release);
+}
+
 void Component::applyPoint(ParamID id, ParamValue value)
 {
     if (std::isnan(value))
@@ -255,6 +277,8 @@ tresult Component::process(ProcessData& data)
                 continue;
             const ParamID id = queue->getParameterId();
             const ParamKind kind = kindOf(id);
+            if (kind == ParamKind::programChange)
+                noteProgramPoint(queue);
             if (kind != ParamKind::effect && kind != ParamKind::bypass)
                 continue;
             PointCursor cursor{queue, id, std::clamp(queue->getPointCount(), 0, kMaxPointsPerQueue), 0, 0, 0.0};

@@ -8,6 +8,7 @@ namespace tessarel::vst3 {
 tresult Component::getState(IBStream* state)
 {
     checkUiThread("getState");
+    catchUp(); // a program chosen inside process() is part of the state
     void* bank = nullptr;
     if (state == nullptr || core_.getChunk(&bank, false) != static_cast<int32_t>(kBankChunkSize) || bank == nullptr)
         return kResultFalse;
@@ -23,6 +24,7 @@ tresult Component::setState(IBStream* state)
     LoadedState loaded;
     if (state == nullptr || !readState(state, loaded))
         return kResultFalse;
+    requestedProgram_.store(-1, std::memory_order_relaxed); // the state's program counts
     char before[kNumPrograms][kNameSize] = {};
     for (int32_t p = 0; p < kNumPrograms; ++p)
         core_.getProgramNameIndexed(p, before[p]);

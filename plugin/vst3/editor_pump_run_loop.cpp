@@ -2,9 +2,8 @@
 // of their own with a reference count, since the host holds them: a host may
 // keep one a moment after we unregister it, or unregister it (and drop its
 // reference) from inside its own callback.
-#include <atomic>
-
 #include "plugin/vst3/editor_pump.h"
+#include "plugin/vst3/reference_count.h"
 #include "plugin/vst3/vst3_abi.h"
 
 namespace tessarel::vst3 {
@@ -28,13 +27,10 @@ public:
         *object = nullptr;
         return kNoInterface;
     }
-    uint32_t addRef() override { return refs_.fetch_add(1) + 1; }
+    uint32_t addRef() override { return refs_.add(); }
     uint32_t release() override
     {
-        const uint32_t left = refs_.fetch_sub(1) - 1;
-        if (left == 0)
-            delete this;
-        return left;
+        return refs_.release([this] { delete this; });
     }
 
     // After this the handler calls nobody, whoever still calls it.
@@ -54,7 +50,7 @@ protected:
     }
 
 private:
-    std::atomic<uint32_t> refs_{1};
+    ReferenceCount refs_;
     PumpTarget* target_;
 };
 

@@ -4,7 +4,6 @@
 // user's own choice first; a new scale while the window is open asks the
 // host through the frame first.
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include "editor/tessarel_editor.h"
 #include "plugin/vst3/editor_pump.h"
 #include "plugin/vst3/editor_view.h"
+#include "plugin/vst3/reference_count.h"
 
 namespace tessarel::vst3 {
 
@@ -46,7 +46,8 @@ std::vector<const TessarelEditor*> editorsInView;
 
 class EditorView final : public IPlugView, public IPlugViewContentScaleSupport, private PumpTarget {
 public:
-    EditorView(FUnknown* owner, TessarelEditor& editor) : owner_(owner), editor_(editor), resizer_(*this)
+    EditorView(FUnknown* owner, TessarelEditor& editor, ViewIdleHook* hook)
+        : owner_(owner), hook_(hook), editor_(editor), resizer_(*this)
     {
         if (owner_ != nullptr)
             owner_->addRef();
@@ -70,13 +71,10 @@ public:
         addRef();
         return kResultOk;
     }
-    uint32_t addRef() override { return refs_.fetch_add(1) + 1; }
+    uint32_t addRef() override { return refs_.add(); }
     uint32_t release() override
     {
-        const uint32_t left = refs_.fetch_sub(1) - 1;
-        if (left == 0)
-            delete this;
-        return left;
+        return refs_.release([this] { delete this; });
     }
 
     // --- IPlugView
@@ -197,6 +195,8 @@ private:
         checkViewThread(uiThread_, "pump");
         addRef(); // the host may release the view from inside
         ++pumpDepth_;
+        if (attached_ && hook_ != nullptr)
+            hook_->viewIdle();
         if (attached_)
             editor_.idle();
         --pumpDepth_;
@@ -229,9 +229,10 @@ private:
         EditorView& view_;
     };
 
-    std::atomic<uint32_t> refs_{1};
+    ReferenceCount refs_;
     const std::thread::id uiThread_ = std::this_thread::get_id();
     FUnknown* owner_;
+    ViewIdleHook* hook_;
     TessarelEditor& editor_;
     FrameResizer resizer_;
     IPlugFrame* frame_ = nullptr;
@@ -243,11 +244,11 @@ private:
 
 } // namespace
 
-IPlugView* createEditorView(FUnknown* owner, TessarelEditor& editor)
+IPlugView* createEditorView(FUnknown* owner, TessarelEditor& editor, ViewIdleHook* hook)
 {
     if (std::find(editorsInView.begin(), editorsInView.end(), &editor) != editorsInView.end())
         return nullptr;
-    return new EditorView(owner, editor);
+    return new EditorView(owner, editor, hook);
 }
 
 } // namespace tessarel::vst3

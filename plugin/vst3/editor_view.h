@@ -10,7 +10,9 @@
 // createEditorView answers a new view holding one reference (the caller's),
 // or null when this build can make none. The view keeps a reference on
 // `owner` (the component) from creation to its own destruction, so the
-// editor outlives it. Every call on the user-interface thread.
+// editor outlives it. `hook`, when given, runs at every tick of the open
+// window's idle, before the editor's own. Every call on the user-interface
+// thread.
 #include "plugin/vst3/vst3_abi.h"
 
 namespace tessarel {
@@ -19,6 +21,15 @@ class TessarelEditor;
 
 namespace tessarel::vst3 {
 
-IPlugView* createEditorView(FUnknown* owner, TessarelEditor& editor);
+// The owner's work at the window's idle (it outlives the view, as `owner`).
+class ViewIdleHook {
+public:
+    virtual void viewIdle() = 0;
+
+protected:
+    ~ViewIdleHook() = default;
+};
+
+IPlugView* createEditorView(FUnknown* owner, TessarelEditor& editor, ViewIdleHook* hook = nullptr);
 
 } // namespace tessarel::vst3

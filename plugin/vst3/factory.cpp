@@ -3,6 +3,7 @@
 #include "plugin/vst3/factory.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "plugin/vst3/component_factory.h"
 #include "plugin/vst3/identity.h"
@@ -15,6 +16,29 @@ namespace {
 bool sameId(const void* raw, const TUID& id)
 {
     return raw != nullptr && std::memcmp(raw, id.bytes, sizeof id.bytes) == 0;
+}
+
+// The one class, in any of the three class-info records; the capacities
+// are counted in characters of each field's own type.
+template <class Info>
+void fillClassInfo(Info* info)
+{
+    std::memset(info, 0, sizeof *info);
+    info->cid = kComponentClassId;
+    info->cardinality = kManyInstances;
+    copyText(info->category, std::size(info->category), kCategory);
+    copyText(info->name, std::size(info->name), kProductName);
+}
+
+template <class Info>
+void fillClassInfo2(Info* info)
+{
+    fillClassInfo(info);
+    info->classFlags = kClassFlags;
+    copyText(info->subCategories, std::size(info->subCategories), kSubCategories);
+    copyText(info->vendor, std::size(info->vendor), kVendorName);
+    copyText(info->version, std::size(info->version), kVersionText);
+    copyText(info->sdkVersion, std::size(info->sdkVersion), kInterfaceVersion);
 }
 
 class Factory final : public IPluginFactory3 {
@@ -52,11 +76,7 @@ public:
     {
         if (info == nullptr || index != 0)
             return kInvalidArgument;
-        std::memset(info, 0, sizeof *info);
-        info->cid = kComponentClassId;
-        info->cardinality = kManyInstances;
-        copyText(info->category, sizeof info->category, kCategory);
-        copyText(info->name, sizeof info->name, kProductName);
+        fillClassInfo(info);
         return kResultOk;
     }
 
@@ -64,16 +84,7 @@ public:
     {
         if (info == nullptr || index != 0)
             return kInvalidArgument;
-        std::memset(info, 0, sizeof *info);
-        info->cid = kComponentClassId;
-        info->cardinality = kManyInstances;
-        copyText(info->category, sizeof info->category, kCategory);
-        copyText(info->name, sizeof info->name, kProductName);
-        info->classFlags = kClassFlags;
-        copyText(info->subCategories, sizeof info->subCategories, kSubCategories);
-        copyText(info->vendor, sizeof info->vendor, kVendorName);
-        copyText(info->version, sizeof info->version, kVersionText);
-        copyText(info->sdkVersion, sizeof info->sdkVersion, kInterfaceVersion);
+        fillClassInfo2(info);
         return kResultOk;
     }
 
@@ -81,16 +92,7 @@ public:
     {
         if (info == nullptr || index != 0)
             return kInvalidArgument;
-        std::memset(info, 0, sizeof *info);
-        info->cid = kComponentClassId;
-        info->cardinality = kManyInstances;
-        copyText(info->category, sizeof info->category, kCategory);
-        copyText(info->name, 64, kProductName);
-        info->classFlags = kClassFlags;
-        copyText(info->subCategories, sizeof info->subCategories, kSubCategories);
-        copyText(info->vendor, 64, kVendorName);
-        copyText(info->version, 64, kVersionText);
-        copyText(info->sdkVersion, 64, kInterfaceVersion);
+        fillClassInfo2(info);
         return kResultOk;
     }
 

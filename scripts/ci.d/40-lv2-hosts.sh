@@ -119,42 +119,14 @@ stop "${server[@]}"
 clients=()
 server=()
 
-# Ardour, headless. Its Lua has no way to set the session range, so the
-# script's range marker becomes the session range in the saved file.
-scripts=$root/scripts/ci.d/lv2-ardour
-export SESSION_DIR=$work/session
-ardour() { # ardour() LOG COMMAND...: runs an Ardour tool, its output kept for a failure
-  local log=$work/$1; shift
-  timeout -k 5 120 "$@" >"$log" 2>&1 || { cat "$log" >&2; return 1; }
-}
-ardour make.log ardour7-lua "$scripts/make_session.lua" || fail "Ardour could not make the session"
-grep -q 'name="range1"' "$SESSION_DIR/gate.ardour" || fail "the saved session has no range marker"
-sed -i 's/name="range1" \(start="[^"]*" end="[^"]*"\) flags="IsRangeMarker"/name="session" \1 flags="IsSessionRange"/' \
-  "$SESSION_DIR/gate.ardour"
-# ardour7-export (7.3) now and then hangs or aborts when the export starts,
-# with or without our plug-in in the session (an export takes 2 s): up to five tries.
-export_session() { # export_session NAME
-  local try
-  for try in 1 2 3 4 5; do
-    timeout -k 5 20 ardour7-export -b float -o "$work/$1.wav" "$SESSION_DIR" gate >"$work/$1.log" 2>&1 && return 0
-    echo "40-lv2-hosts: ardour7-export try $try failed (status $?)" >&2
-  done
-  cat "$work/$1.log" >&2
-  return 1
-}
+# Ardour, headless.
+suite=40-lv2-hosts
+. "$root/scripts/ci.d/ardour/session.sh"
+make_session "$root/scripts/ci.d/lv2-ardour/make_session.lua"
 export_session first || fail "the first export failed"
-ardour check.log ardour7-lua "$scripts/check_session.lua" || fail "Ardour could not reload the session"
-for expected in 'rate = 6' 'link = 1' 'gate_4 = 1' 'gate_5 = 1' 'gate_6 = 0'; do
-  grep -q "^control $expected\$" "$work/check.log" || { cat "$work/check.log" >&2; fail "after the reload, no '$expected'"; }
-done
+check_session "Gate Bus"
 grep -rqs 'urn:velmora-audio:tessarel#bank' "$SESSION_DIR/plugins" || fail "the session holds no state of the plug-in"
 export_session second || fail "the second export failed"
 "$check" "$work/first.wav" 3000 || fail "Ardour's export is not gated"
-# The same audio: the files differ only in the time stamp of their headers.
-data=$(grep -abo data "$work/first.wav" | head -n1 | cut -d: -f1)
-if [ -z "$data" ] || ! cmp -s -i "$data" "$work/first.wav" "$work/second.wav"; then
-  cmp -l "$work/first.wav" "$work/second.wav" | awk 'NR == 1 { first = $1 } { n++; last = $1 }
-    END { printf "40-lv2-hosts: %d bytes differ, from byte %d to %d\n", n, first, last }' >&2
-  fail "the export after the reload differs from the first"
-fi
+same_exports first second
 echo "40-lv2-hosts: Ardour made, exported, reloaded and exported again the same gated session"

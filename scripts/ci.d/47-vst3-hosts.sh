@@ -9,6 +9,10 @@
 #   changed by hand; the session is exported, reloaded (the step must still
 #   be changed, the plug-in's state must be in the session), saved and
 #   exported again, and both exports must be the same gated audio.
+# - The saved session reloaded once more: a factory program chosen through
+#   Ardour's presets must load (Ardour 7.3 waited forever when the plug-in
+#   told it of the new values from inside its program change) and Ardour
+#   must show the program's values.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 bundle=$root/build/Tessarel.vst3
@@ -50,45 +54,28 @@ done
 note "Ardour's VST3 scanner: $(grep -o '<VST3Info [^>]*' <<<"$info" | head -n1 | cut -c1-160)"
 
 # --- A session: make, export, reload, export again -------------------------
-# Its Lua has no way to set the session range, so the script's range marker
-# becomes the session range in the saved file.
-export SESSION_DIR=$work/session
-ardour() { # ardour LOG COMMAND...: runs an Ardour tool, its output kept for a failure
-  local log=$work/$1; shift
-  timeout -k 5 120 "$@" >"$log" 2>&1 || { cat "$log" >&2; return 1; }
-}
-ardour make.log ardour7-lua "$scripts/make_session.lua" || fail "Ardour could not make the session"
-grep -q 'name="range1"' "$SESSION_DIR/gate.ardour" || fail "the saved session has no range marker"
-sed -i 's/name="range1" \(start="[^"]*" end="[^"]*"\) flags="IsRangeMarker"/name="session" \1 flags="IsSessionRange"/' \
-  "$SESSION_DIR/gate.ardour"
-# ardour7-export (7.3) now and then hangs or aborts when the export starts,
-# whatever plug-ins the session has: up to five tries.
-export_session() { # export_session NAME
-  local try
-  for try in 1 2 3 4 5; do
-    timeout -k 5 20 ardour7-export -b float -o "$work/$1.wav" "$SESSION_DIR" gate >"$work/$1.log" 2>&1 && return 0
-    note "ardour7-export try $try failed (status $?)"
-  done
-  cat "$work/$1.log" >&2
-  return 1
-}
+suite=47-vst3-hosts
+. "$root/scripts/ci.d/ardour/session.sh"
+make_session "$scripts/make_session.lua"
 export_session first || fail "the first export failed"
-ardour check.log ardour7-lua "$scripts/check_session.lua" || fail "Ardour could not reload the session"
-for expected in 'rate = 6' 'link = 1' 'gate_4 = 1' 'gate_5 = 1' 'gate_6 = 0'; do
-  grep -q "^control $expected\$" "$work/check.log" ||
-    { cat "$work/make.log" "$work/check.log" >&2; fail "after the reload, no '$expected'"; }
-done
+check_session "Gate Track"
 # The session keeps the plug-in's own state (getState's bytes, base64).
 sed -n 's:.*<chunk>\(.*\)</chunk>.*:\1:p' "$SESSION_DIR/gate.ardour" | base64 -d 2>/dev/null | grep -aq TsrlClap ||
   fail "the session holds no state of the plug-in"
 export_session second || fail "the second export failed"
 # One step of 1/16 at 120 BPM and 48 kHz is 6000 frames; windows of half a step.
 "$check" "$work/first.wav" 3000 || fail "Ardour's export is not gated"
-# The same audio: the files differ only in the time stamp of their headers.
-data=$(grep -abo data "$work/first.wav" | head -n1 | cut -d: -f1)
-if [ -z "$data" ] || ! cmp -s -i "$data" "$work/first.wav" "$work/second.wav"; then
-  cmp -l "$work/first.wav" "$work/second.wav" | awk 'NR == 1 { first = $1 } { n++; last = $1 }
-    END { printf "47-vst3-hosts: %d bytes differ, from byte %d to %d\n", n, first, last }' >&2
-  fail "the export after the reload differs from the first"
-fi
+same_exports first second
 note "Ardour made, exported, reloaded and exported again the same gated session"
+
+# --- A factory program through Ardour's presets ---------------------------
+# "Emphatic": Rate 1/32 (8), Link on, steps 6, 7, 13 and 16 on, 8 and 15 off
+# (the session has 1/16, and 6, 7, 13, 16 off).
+status=0
+timeout -k 5 30 ardour7-lua "$scripts/load_preset.lua" >"$work/preset.log" 2>&1 || status=$?
+[ "$status" = 0 ] || { cat "$work/preset.log" >&2; fail "Ardour did not load a factory program (status $status; 124: it hung)"; }
+for expected in 'rate = 8' 'link = 1' 'gate_6 = 1' 'gate_7 = 1' 'gate_8 = 0' 'gate_13 = 1' 'gate_15 = 0' 'gate_16 = 1'; do
+  grep -q "^control $expected\$" "$work/preset.log" ||
+    { cat "$work/preset.log" >&2; fail "after the factory program, no '$expected'"; }
+done
+note "Ardour loaded the factory program Emphatic through its presets"

@@ -3,7 +3,9 @@
 #  - scripts/build-arm64.sh (build-arm64/, its arm64 root kept between runs);
 #  - the unit and integration tests (ctest; the emulator starts every test
 #    program and every tessarel-render a test starts; the tests of the
-#    machine's own third-party plug-ins skip, those are x86-64);
+#    machine's own third-party plug-ins skip, those are x86-64;
+#    ConcurrentWrites only if the emulator keeps a store before a later
+#    load in order, see below);
 #  - the 60 factory programs rendered by both builds from one input, 32- and
 #    64-bit processing in three host set-ups, compared bit for bit with the
 #    x86-64 build's renders, the program and parameter lists and the LV2
@@ -24,6 +26,7 @@ trap 'rm -rf "$work"' EXIT
 
 TESSAREL_JOBS=$jobs scripts/build-arm64.sh >"$work/build.log" 2>&1 || { tail -n 60 "$work/build.log"; fail "the aarch64 build failed"; }
 arm=$root/build-arm64
+emulator=(qemu-aarch64 -L "$arm/sysroot")
 # Every format the tree builds, each module for aarch64; the VST3 bundle's
 # module in the folder named after the target processor.
 modules=(Tessarel.so Tessarel.lv2/Tessarel.so Tessarel.lv2/Tessarel_ui.so Tessarel.clap tessarel-render tessarel-shot)
@@ -35,12 +38,30 @@ done
 note "built for aarch64: ${modules[*]} ($(($(date +%s) - start)) s)"
 
 # --- The tests under emulation -----------------------------------------------
-# ConcurrentWrites races two writer threads through the parameter table; under
-# emulation a program change racing automation can leave the engine's Mix
-# behind the table's (seen in about one run in two, never natively): left out
-# here until that race is resolved in the parameter table.
+# ConcurrentWrites races writer threads through the program store, whose
+# copy-and-check loops need a sequentially consistent store kept before the
+# thread's later load of the source (C++ memory model; STLR then LDAR on
+# aarch64). Debian 12's qemu-aarch64 (7.2) on an x86-64 host lets that load
+# overtake the store: it puts its barrier before STLR's store and after
+# LDAR's load, nothing between the two, and the host's store buffer does the
+# rest. The tests then fail without a fault in the code (a record or the
+# engine keeps a value the working copy no longer has; only the float
+# fields, copied by one STLR each, never the bit fields, copied by
+# compare-and-swap); TSan and native runs are clean, and under the emulator
+# the same loops pass once a fence (DMB, which it honours) separates store
+# and load. tests/emulation/store_load_order shows the reordering directly;
+# while the emulator shows it, these two tests are left out here.
 tests_start=$(date +%s)
-ctest --test-dir "$arm" -j "$jobs" --timeout 600 -E '^ConcurrentWrites\.' >"$work/ctest.log" 2>&1 ||
+exclude=()
+probe_status=0
+probe=$("${emulator[@]}" "$arm/tests/emulation/store_load_order" 20000) || probe_status=$?
+case $probe_status in
+  0) note "the emulator keeps a store before a later load in order: ConcurrentWrites runs" ;;
+  1) note "the emulator lets a load overtake an earlier store ($(echo "$probe" | head -n 1)): ConcurrentWrites left out"
+     exclude=(-E '^ConcurrentWrites\.') ;;
+  *) fail "the store-load probe did not run under emulation (status $probe_status)" ;;
+esac
+ctest --test-dir "$arm" -j "$jobs" --timeout 600 "${exclude[@]}" >"$work/ctest.log" 2>&1 ||
   { grep -E 'Failed|Timeout|\*\*\*' "$work/ctest.log" | head -n 40; fail "tests fail under emulation"; }
 summary=$(grep -E 'tests passed' "$work/ctest.log")
 skipped=$(grep -c '(Skipped)' "$work/ctest.log" || true)
@@ -50,7 +71,6 @@ echo "$summary"
 # --- Renders: bit-identical to x86-64 --------------------------------------
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$root/build" -j "$jobs" --target tessarel_vst2_module tessarel-render tessarel_lv2_bundle >/dev/null
-emulator=(qemu-aarch64 -L "$arm/sysroot")
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 mkdir -p "$XDG_CONFIG_HOME"
 # One input for both builds: the demo's chords come from each system's

@@ -14,46 +14,14 @@
 
 #include "tests/clap/clap_test_host.h"
 #include "tests/gui/x11_children.h"
-#include "xvfb_server.h"
+#include "tests/support/x11_host_window.h"
 
 namespace tessarel::testing {
 namespace {
 
-guitest::XvfbServer* server = nullptr;
-
-class ClapGui : public ::testing::Test {
+class ClapGui : public guitest::HostWindowTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (server == nullptr)
-            server = new guitest::XvfbServer();
-    }
-    void SetUp() override
-    {
-        if (!server->running())
-            GTEST_SKIP() << "no Xvfb: " << server->failure();
-        display = XOpenDisplay(server->display().c_str());
-        ASSERT_NE(display, nullptr);
-        parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 800, 200, 0, 0, 0);
-        XMapWindow(display, parent);
-        XSync(display, False);
-    }
-    void TearDown() override
-    {
-        if (display != nullptr) {
-            XDestroyWindow(display, parent);
-            XCloseDisplay(display);
-        }
-    }
-
-    std::vector<Window> children()
-    {
-        XSync(display, False);
-        return guitest::childWindows(display, parent);
-    }
-
-    Display* display = nullptr;
-    Window parent = 0;
+    ClapGui() : HostWindowTest(800) {}
 };
 
 TEST_F(ClapGui, EmbedsAFixedSizeWindowInTheHostWindow)

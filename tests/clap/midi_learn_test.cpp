@@ -10,43 +10,13 @@
 
 #include "params/parameter_ids.h"
 #include "tests/clap/in_process.h"
+#include "tests/support/learn_file_test.h"
 
 namespace tessarel::testing {
 namespace {
 
-std::filesystem::path userFile()
-{
-    return std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "Tessarel" / "Tessarel.dat";
-}
-
-class ClapMidiLearn : public ::testing::Test {
+class ClapMidiLearn : public LearnFileTest {
 protected:
-    // ctest starts the program with a private XDG_CONFIG_HOME; without one
-    // the user's own file would be replaced.
-    void SetUp() override
-    {
-        if (std::getenv("XDG_CONFIG_HOME") == nullptr)
-            GTEST_SKIP() << "no private XDG_CONFIG_HOME (run through ctest)";
-        std::filesystem::remove(userFile());
-    }
-    void TearDown() override
-    {
-        if (std::getenv("XDG_CONFIG_HOME") != nullptr)
-            std::filesystem::remove(userFile());
-    }
-
-    // The per-user file with controller `cc` bound to `parameter`.
-    static void bind(int cc, int parameter)
-    {
-        std::filesystem::create_directories(userFile().parent_path());
-        std::ofstream file(userFile(), std::ios::binary);
-        char bytes[275] = {};
-        for (int c = 0; c < 128; ++c)
-            bytes[147 + c] = 31;
-        bytes[147 + cc] = static_cast<char>(32 + parameter);
-        file.write(bytes, sizeof bytes);
-    }
-
     static void sendControl(ClapTestHost& host, std::initializer_list<std::array<uint8_t, 3>> messages)
     {
         EventList events;

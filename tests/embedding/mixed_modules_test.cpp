@@ -23,7 +23,7 @@
 
 // After the LV2 headers: Xlib defines Bool and Status as macros.
 #include <X11/Xlib.h>
-#include "xvfb_server.h"
+#include "tests/support/xvfb_environment.h"
 
 namespace {
 
@@ -32,16 +32,7 @@ using tessarel::testing::TestHost;
 
 guitest::XvfbServer* server = nullptr;
 
-class XvfbEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { server = new guitest::XvfbServer(); }
-    void TearDown() override
-    {
-        delete server;
-        server = nullptr;
-    }
-};
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new guitest::XvfbEnvironment(server));
 
 // The host's own handler: counts the errors it is given.
 int hostErrors = 0;

@@ -35,7 +35,7 @@
 #include <X11/extensions/XTest.h>
 #include <dlfcn.h>
 #include "tests/gui/x11_children.h"
-#include "tests/gui/xvfb_server.h"
+#include "tests/support/xvfb_environment.h"
 
 using namespace tessarel;
 using namespace tessarel::lv2;
@@ -48,16 +48,7 @@ constexpr int kHeight = 90;
 
 guitest::XvfbServer* server = nullptr;
 
-class XvfbEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { server = new guitest::XvfbServer(); }
-    void TearDown() override
-    {
-        delete server;
-        server = nullptr;
-    }
-};
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new guitest::XvfbEnvironment(server));
 
 const LV2UI_Descriptor* uiDescriptor()
 {

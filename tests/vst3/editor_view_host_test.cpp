@@ -12,26 +12,21 @@
 
 #include "plugin/vst3/vst3_abi.h"
 #include "tests/vst3/test_run_loop.h"
-#include "xvfb_server.h"
 
 // X11 last: its macros clash with names in the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include "tests/gui/x11_children.h"
+#include "tests/support/x11_host_window.h"
 
 namespace tessarel::vst3 {
 namespace {
 
-guitest::XvfbServer* server = nullptr;
-
-class HostEditorView : public ::testing::Test {
+class HostEditorView : public guitest::HostWindowTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (server == nullptr)
-            server = new guitest::XvfbServer();
-    }
+    HostEditorView() : HostWindowTest(1500) {}
+
     void SetUp() override
     {
         module = dlopen(TESSAREL_VST3_PATH, RTLD_NOW | RTLD_LOCAL);
@@ -49,13 +44,7 @@ protected:
                   kResultOk);
         controller = static_cast<IEditController*>(made);
         ASSERT_EQ(controller->initialize(nullptr), kResultOk);
-        if (!server->running())
-            GTEST_SKIP() << "no Xvfb: " << server->failure();
-        display = XOpenDisplay(server->display().c_str());
-        ASSERT_NE(display, nullptr);
-        parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1500, 200, 0, 0, 0);
-        XMapWindow(display, parent);
-        XSync(display, False);
+        HostWindowTest::SetUp();
     }
     void TearDown() override
     {
@@ -67,26 +56,9 @@ protected:
             factory->release();
         if (module != nullptr)
             dlclose(module);
-        if (display != nullptr) {
-            XDestroyWindow(display, parent);
-            XCloseDisplay(display);
-        }
+        HostWindowTest::TearDown();
     }
 
-    void turns(TestFrame& frame, int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            XSync(display, False);
-            frame.turn();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-    void* parentHandle() const { return reinterpret_cast<void*>(static_cast<uintptr_t>(parent)); }
-    std::vector<Window> children()
-    {
-        XSync(display, False);
-        return guitest::childWindows(display, parent);
-    }
     // The colours of the cell of gate 1 (the first of the top row).
     std::vector<unsigned long> gateCell()
     {
@@ -107,8 +79,6 @@ protected:
     void* module = nullptr;
     IPluginFactory* factory = nullptr;
     IEditController* controller = nullptr;
-    Display* display = nullptr;
-    Window parent = 0;
 };
 
 TEST_F(HostEditorView, TheEditorViewInAHostWindowFollowsTheHostAndItsScale)
@@ -173,6 +143,48 @@ TEST_F(HostEditorView, ViewsComeAndGoWhileTheComponentStays)
     }
     EXPECT_TRUE(children().empty());
     EXPECT_EQ(frame.references, 0);
+}
+
+// Counts the restarts that say parameter values changed.
+class RestartCounter final : public IComponentHandler {
+public:
+    tresult queryInterface(const TUID& iid, void** obj) override
+    {
+        const bool known = iid == FUnknown::kIid || iid == IComponentHandler::kIid;
+        *obj = known ? this : nullptr;
+        return known ? kResultOk : kNoInterface;
+    }
+    uint32_t addRef() override { return 1; }
+    uint32_t release() override { return 1; }
+    tresult beginEdit(ParamID) override { return kResultOk; }
+    tresult performEdit(ParamID, ParamValue) override { return kResultOk; }
+    tresult endEdit(ParamID) override { return kResultOk; }
+    tresult restartComponent(int32_t flags) override
+    {
+        valueRestarts += (flags & kParamValuesChanged) != 0 ? 1 : 0;
+        return kResultOk;
+    }
+    int valueRestarts = 0;
+};
+
+TEST_F(HostEditorView, TheOpenEditorsIdleTellsTheHostOfAProgramChange)
+{
+    RestartCounter handler;
+    ASSERT_EQ(controller->setComponentHandler(&handler), kResultOk);
+    IPlugView* view = controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    TestFrame frame;
+    view->setFrame(&frame);
+    ASSERT_EQ(view->attached(parentHandle(), kPlatformTypeX11EmbedWindowID), kResultOk);
+    // Not from inside the host's own call, but from its run loop after it,
+    // with no further call of the host's.
+    ASSERT_EQ(controller->setParamNormalized(0x10001, 5 / 59.0), kResultOk);
+    EXPECT_EQ(handler.valueRestarts, 0);
+    turns(frame, 2);
+    EXPECT_EQ(handler.valueRestarts, 1);
+    EXPECT_EQ(view->removed(), kResultOk);
+    EXPECT_EQ(view->release(), 0u);
+    controller->setComponentHandler(nullptr);
 }
 
 } // namespace

@@ -17,7 +17,6 @@
 #include "plugin/vst3/editor_view.h"
 #include "tests/vst3/test_run_loop.h"
 #include "tests/vst3/view_test_effect.h"
-#include "xvfb_server.h"
 
 // X11 last: its macros clash with names in the headers above.
 #include <X11/Xlib.h>
@@ -25,36 +24,14 @@
 #include <X11/extensions/XTest.h>
 
 #include "tests/gui/x11_children.h"
+#include "tests/support/x11_host_window.h"
 
 namespace tessarel::vst3 {
 namespace {
 
-guitest::XvfbServer* server = nullptr;
-
-class EditorView : public ::testing::Test {
+class EditorView : public guitest::HostWindowTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (server == nullptr)
-            server = new guitest::XvfbServer();
-    }
-    void SetUp() override
-    {
-        if (!server->running())
-            GTEST_SKIP() << "no Xvfb: " << server->failure();
-        display = XOpenDisplay(server->display().c_str());
-        ASSERT_NE(display, nullptr);
-        parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1500, 200, 0, 0, 0);
-        XMapWindow(display, parent);
-        XSync(display, False);
-    }
-    void TearDown() override
-    {
-        if (display != nullptr) {
-            XDestroyWindow(display, parent);
-            XCloseDisplay(display);
-        }
-    }
+    EditorView() : HostWindowTest(1500) {}
 
     IPlugView* makeView()
     {
@@ -74,22 +51,6 @@ protected:
         EXPECT_EQ(view->getSize(&r), kResultOk);
         return r;
     }
-    // n turns of the host's loop, 5 ms apart, the X server's work done
-    // before each.
-    void turns(TestFrame& frame, int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            XSync(display, False);
-            frame.turn();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-    void* parentHandle() const { return reinterpret_cast<void*>(static_cast<uintptr_t>(parent)); }
-    std::vector<Window> children()
-    {
-        XSync(display, False);
-        return guitest::childWindows(display, parent);
-    }
     std::pair<int, int> childSize()
     {
         const std::vector<Window> kids = children();
@@ -101,8 +62,6 @@ protected:
     }
 
     TestEffect effect;
-    Display* display = nullptr;
-    Window parent = 0;
 };
 
 TEST_F(EditorView, EmbedsAFixedSizeWindowPumpedOnlyByTheHostsRunLoop)

@@ -151,6 +151,29 @@ TEST_F(Vst3Pattern, SelectionGoesOutAsPointsAtItsFrame)
     EXPECT_EQ(outputPoints.back().value, programValue(4));
 }
 
+// A Program point waiting for the bar stays the core's: the controller's
+// next call does not load it early. With the choice off or Restart, the
+// point is the host's program choice, loaded at that call.
+TEST_F(Vst3Pattern, AWaitingSelectionIsNotLoadedByTheController)
+{
+    struct Case {
+        Notes notes;
+        int loaded; // the program after the controller's next call
+    };
+    for (const Case& c : {Case{Notes::program, 0}, Case{Notes::both, 0}, Case{Notes::off, 7}, Case{Notes::restart, 7}}) {
+        writeChoice(c.notes, Quantising::bar);
+        Vst3TestHost host;
+        ASSERT_TRUE(host.activate(44100.0, 64));
+        std::vector<float> left(64, 0.0f), right(64, 0.0f);
+        float* io[2] = {left.data(), right.data()};
+        ParamChanges changes;
+        changes.add(kProgramId, 10, programValue(7));
+        ProcessContext context = playingContext(0.5, 120.0, 44100.0);
+        ASSERT_EQ(host.process(io, io, 64, &changes, &context), kResultOk);
+        EXPECT_EQ(host.value(kProgramId), programValue(c.loaded)) << patternChoiceText(c.notes, Quantising::bar);
+    }
+}
+
 TEST_F(Vst3Pattern, StateCarriesTheChoiceAndOlderStatesLoadWithOff)
 {
     writeChoice(Notes::both, Quantising::beat);

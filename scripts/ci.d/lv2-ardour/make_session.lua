@@ -1,26 +1,18 @@
 -- A session with one audio bus: a sine generator, then Tessarel with the
 -- factory preset "Vanilla-1" and one step changed by hand (gate 5 on), and
--- a range of 4 s. Usage: ardour7-lua make_session.lua (SESSION_DIR in the environment)
-local folder = os.getenv("SESSION_DIR")
-assert(AudioEngine:set_backend("None (Dummy)", "", ""), "no Dummy backend")
+-- a range of 4 s. Usage: ardour7-lua make_session.lua (SESSION_DIR and
+-- ARDOUR_LUA in the environment)
+local session = dofile(os.getenv("ARDOUR_LUA") .. "/session.lua")
+local folder = session.folder()
 local s = create_session(folder, "gate", 48000)
 assert(s, "could not create the session")
 local bus = s:new_audio_route(2, 2, nil, 1, "Gate Bus", ARDOUR.PresentationInfo.Flag.AudioBus,
                               ARDOUR.PresentationInfo.max_order):front()
-local sine = ARDOUR.LuaAPI.new_luaproc(s, "SinGen")
-assert(not sine:isnil(), "no sine generator")
-bus:add_processor_by_index(sine, 0, nil, true)
-local gate = ARDOUR.LuaAPI.new_plugin(s, "urn:velmora-audio:tessarel", ARDOUR.PluginType.LV2, "")
-assert(not gate:isnil(), "Ardour does not find Tessarel")
-bus:add_processor_by_index(gate, 1, nil, true)
+local gate = session.add_gate(s, bus, "urn:velmora-audio:tessarel", ARDOUR.PluginType.LV2)
 local plugin = gate:to_insert():plugin(0)
 local preset = plugin:preset_by_label("Vanilla-1")
 assert(preset, "no preset Vanilla-1")
 assert(plugin:load_preset(preset), "the preset did not load")
 assert(ARDOUR.LuaAPI.set_processor_param(gate, 11, 1.0), "could not set gate_5") -- control 11: gate_5
--- Ardour's Lua has no session range setter: a range marker, turned into the
--- session range in the saved file by the calling script.
-s:locations():add_range(Temporal.timepos_t(0), Temporal.timepos_t(48000 * 4))
-s:save_state("", false, false, false, false, false)
-close_session()
-print("session made")
+session.add_range(s)
+session.save_and_close(s, "made")

@@ -1,25 +1,19 @@
 -- A session with one audio track: a sine generator, then Tessarel (VST3)
 -- with a four-on, four-off pattern and one step changed by hand (gate 5
 -- on), and a range of 4 s. Usage: ardour7-lua make_session.lua (SESSION_DIR
--- in the environment)
-local folder = os.getenv("SESSION_DIR")
-assert(AudioEngine:set_backend("None (Dummy)", "", ""), "no Dummy backend")
+-- and ARDOUR_LUA in the environment)
+local session = dofile(os.getenv("ARDOUR_LUA") .. "/session.lua")
+local folder = session.folder()
 local s = create_session(folder, "gate", 48000)
 assert(s, "could not create the session")
 local track = s:new_audio_track(2, 2, nil, 1, "Gate Track", ARDOUR.PresentationInfo.max_order,
                                 ARDOUR.TrackMode.Normal, true):front()
 assert(track, "no track")
-local sine = ARDOUR.LuaAPI.new_luaproc(s, "SinGen")
-assert(not sine:isnil(), "no sine generator")
-track:add_processor_by_index(sine, 0, nil, true)
-local gate = ARDOUR.LuaAPI.new_plugin(s, "Tessarel", ARDOUR.PluginType.VST3, "")
-assert(not gate:isnil(), "Ardour does not find Tessarel")
-track:add_processor_by_index(gate, 1, nil, true)
+local gate = session.add_gate(s, track, "Tessarel", ARDOUR.PluginType.VST3)
 -- Parameters by their VST3 ids (= VST 2.4 indexes), in plain values as
 -- Ardour shows them: Rate 6 (1/16), Link on, gates 1-4 on, 5-8 off, ...
 -- (the pattern of the factory program "Vanilla-1"), then gate 5 on by hand.
--- (Not through Ardour's program presets: Ardour 7.3 waits forever in
--- load_preset when the plug-in reports the new values from inside it.)
+-- (By hand, not through Ardour's presets: load_preset.lua tests those.)
 assert(ARDOUR.LuaAPI.set_processor_param(gate, 1, 6), "could not set Rate")
 assert(ARDOUR.LuaAPI.set_processor_param(gate, 5, 1), "could not set Link")
 for step = 0, 31 do
@@ -29,12 +23,6 @@ assert(ARDOUR.LuaAPI.set_processor_param(gate, 11, 1), "could not set Gate 5") -
 -- The values reach the plug-in with the next processing cycles: let the
 -- engine run a moment before the session is saved.
 os.execute("sleep 1")
-for _, control in ipairs({{"rate", 1}, {"link", 5}, {"gate_4", 10}, {"gate_5", 11}, {"gate_6", 12}}) do
-  print(string.format("control %s = %g", control[1], ARDOUR.LuaAPI.get_processor_param(gate, control[2])))
-end
--- Ardour's Lua has no session range setter: a range marker, turned into the
--- session range in the saved file by the calling script.
-s:locations():add_range(Temporal.timepos_t(0), Temporal.timepos_t(48000 * 4))
-s:save_state("", false, false, false, false, false)
-close_session()
-print("session made")
+session.print_controls(gate)
+session.add_range(s)
+session.save_and_close(s, "made")
