@@ -150,7 +150,7 @@ void runStereoSegment(LoopState& state, const Segment& segment, const BlockConst
     LoopState st = state;
     double t = segment.t;
     do {
-        const Pair phase = (Pair{} + t) * segment.scale + segment.offset;
+        const Pair phase = Pair{t, t} * segment.scale + segment.offset;
         const Pair target = targets(phase, st.adjust, quotientsFor<SteadyAdjust>(block, st.adjust));
         st.gains = smoothedGain(st.gains, target, block.smoothing);
         writeFrame<Sample>(st.gains, st.mix, io, st.frame);

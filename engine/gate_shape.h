@@ -66,6 +66,22 @@ template <typename Condition, typename True, typename False>
 {
     return condition ? whenTrue() : whenFalse();
 }
+
+// `a < b ? a : b`, lane by lane for a vector.
+template <typename Value>
+[[gnu::always_inline]] inline Value smallerOf(Value a, Value b)
+{
+    return select(a < b, [&] { return a; }, [&] { return b; });
+}
+#if defined(__SSE2__)
+// Two doubles side by side: the processor's "smaller of" instruction, which
+// answers exactly that, b where either is NaN (GCC does not always find it).
+using DoublePair = double __attribute__((vector_size(16)));
+[[gnu::always_inline]] inline DoublePair smallerOf(DoublePair a, DoublePair b)
+{
+    return __builtin_ia32_minpd(a, b);
+}
+#endif
 } // namespace shape_detail
 
 // p: the step phase (0 to 1), a: the Adjust amount in effect; `Value` is a
@@ -75,6 +91,7 @@ template <typename Value, typename Quotients>
 [[gnu::always_inline]] inline Value shapeGain(GateKind kind, Value p, double a, const Quotients& q)
 {
     using shape_detail::select;
+    using shape_detail::smallerOf;
     const Value zero = Value{} + 0.0;
     const Value one = Value{} + 1.0;
     switch (kind) {
@@ -96,9 +113,11 @@ template <typename Value, typename Quotients>
         // least p; above, 1 - p is exact and below p; a NaN phase gives NaN
         // either way.
         const Value rest = one - p;
-        const Value m = select(p < rest, [&] { return p; }, [&] { return rest; });
+        const Value m = smallerOf(p, rest);
+        // 1 above 1, else v (a NaN stays v): the smaller of the two, with 1
+        // first.
         const Value v = m * q.twoOverA();
-        return select(v > 1.0, [&] { return one; }, [&] { return v; });
+        return smallerOf(one, v);
     }
     case GateKind::Open:
     default:

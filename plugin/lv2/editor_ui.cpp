@@ -33,6 +33,9 @@ EditorUi::~EditorUi()
 {
     if (editor)
         editor->close();
+    // The DSP stops telling a UI that is no longer there.
+    if (announced)
+        sendMessage(urids.uiClosed, [] { return true; });
 }
 
 bool EditorUi::open()
@@ -42,8 +45,9 @@ bool EditorUi::open()
     // The window's real size (720 x 90 times the scale in use).
     const CRect window = editor->getWindowRect();
     resizeWindow(window.width(), window.height());
-    // Ask the DSP for what ports do not carry.
-    sendMessage(urids.uiOpened, [] { return true; });
+    // Ask the DSP for what ports do not carry, and to tell this UI what
+    // changes from now on.
+    announced = sendMessage(urids.uiOpened, [] { return true; });
     return true;
 }
 
@@ -234,17 +238,18 @@ void EditorUi::getProgramName(char* name)
 }
 
 template <class Body>
-void EditorUi::sendMessage(LV2_URID type, Body&& body)
+bool EditorUi::sendMessage(LV2_URID type, Body&& body)
 {
     alignas(LV2_Atom) uint8_t buffer[128];
     lv2_atom_forge_set_buffer(&forge, buffer, sizeof buffer);
     LV2_Atom_Forge_Frame frame;
     if (lv2_atom_forge_object(&forge, &frame, 0, type) == 0 || !body())
-        return;
+        return false;
     lv2_atom_forge_pop(&forge, &frame);
     const auto* atom = reinterpret_cast<const LV2_Atom*>(buffer);
     host.write(host.controller, kPortMidiIn, static_cast<uint32_t>(sizeof(LV2_Atom) + atom->size),
                urids.atomEventTransfer, buffer);
+    return true;
 }
 
 } // namespace tessarel::lv2

@@ -75,9 +75,10 @@ private:
     // our own writes coming back, the host set it (a preset from its menu),
     // and the window follows.
     void followPort(int32_t index, float portValue);
-    // Sends an object message to the DSP through the midi_in port.
+    // Sends an object message to the DSP through the midi_in port (false:
+    // it did not fit).
     template <class Body>
-    void sendMessage(LV2_URID type, Body&& body);
+    bool sendMessage(LV2_URID type, Body&& body);
 
     UiHost host;
     Urids urids;
@@ -96,6 +97,7 @@ private:
     engine::PlayingStep lastStep;
     uint32_t stepMessages = 0;
     uint32_t programMessages = 0;
+    bool announced = false; // the DSP was told this UI opened
     std::unique_ptr<TessarelEditor> editor;
 };
 

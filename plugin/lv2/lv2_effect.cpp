@@ -136,10 +136,12 @@ void Lv2Effect::applyControlPorts()
 void Lv2Effect::applyPort(int32_t index, float value, bool always)
 {
     const uint32_t bits = bitsOf(value);
-    if (bits != appliedControlBits[index])
-        notePortChange(index, value);
-    else if (!always)
+    if (bits != appliedControlBits[index]) {
+        if (openUis > 0)
+            notePortChange(index, value);
+    } else if (!always) {
         return;
+    }
     appliedControlBits[index] = bits;
     core.setParameter(index, effectValueOfPort(index, value));
 }
@@ -178,8 +180,18 @@ void Lv2Effect::handleMessage(const LV2_Atom& object, uint32_t type)
             return;
         switchLearnMode(on != 0.0);
     } else if (type == urids.uiOpened) {
+        // A UI listens from now on: it hears the step at once. (The host
+        // tells a new UI the port values itself.)
+        openUis = std::min(openUis + 1, kMostOpenUis);
+        stepSent = 0;
         programNameWanted.store(true, std::memory_order_relaxed);
         patternChoiceWanted.store(true, std::memory_order_relaxed);
+    } else if (type == urids.uiClosed) {
+        openUis = std::max(openUis - 1, 0);
+        if (openUis == 0) {
+            std::fill(std::begin(portChangePending), std::end(portChangePending), false);
+            portChangeCount = 0;
+        }
     } else if (type == urids.patternChoice) {
         double quantise = -1.0;
         if (hasIndex && index >= 0.0 && index < kNumNoteModes &&
@@ -238,10 +250,17 @@ void Lv2Effect::processTimeline(const engine::HeldFloatingPointMode& mode, uint3
         const TimePosition position = timeReader.read(event, urids);
         if (!std::isnan(position.speed))
             lastSpeed = position.speed;
-        if (position.beatsPerBar >= 1.0 && position.beatUnit >= 1.0 &&
+        // The signature a DAW sends every block is looked at when it differs
+        // from the last one given.
+        const bool newSignature =
+            !(position.beatsPerBar == lastBeatsPerBar && position.beatUnit == lastBeatUnit);
+        if (newSignature && position.beatsPerBar >= 1.0 && position.beatUnit >= 1.0 &&
             position.beatsPerBar == std::floor(position.beatsPerBar) && position.beatsPerBar <= 1024.0 &&
-            position.beatUnit == std::floor(position.beatUnit) && position.beatUnit <= 1024.0)
+            position.beatUnit == std::floor(position.beatUnit) && position.beatUnit <= 1024.0) {
             core.setTimeSignature({static_cast<int32_t>(position.beatsPerBar), static_cast<int32_t>(position.beatUnit)});
+            lastBeatsPerBar = position.beatsPerBar;
+            lastBeatUnit = position.beatUnit;
+        }
         transport.anchor(position.quarters, position.beatsPerMinute, lastSpeed, sampleRate);
     });
     if (frames > done)
@@ -318,11 +337,15 @@ void Lv2Effect::writeNotifications(uint32_t frames)
     const uint32_t capacity = notifyOut->atom.size;
     if (capacity < sizeof(LV2_Atom_Sequence))
         return; // no room even for an empty sequence: the host's buffer is unusable
-    // The step without the block count: a change of step, or a tenth of a
-    // second of audio, sends it again.
-    const uint32_t step = core.gateEngine().playingStep().word & 0xFFu;
-    framesSinceStepSent += static_cast<double>(frames);
-    const bool stepDue = step != 0 && (step != stepSent || framesSinceStepSent >= 0.1 * sampleRate);
+    // The step without the block count, while a UI listens: a change of
+    // step, or a tenth of a second of audio, sends it again.
+    uint32_t step = 0;
+    bool stepDue = false;
+    if (openUis > 0) {
+        step = core.gateEngine().playingStep().word & 0xFFu;
+        framesSinceStepSent += static_cast<double>(frames);
+        stepDue = step != 0 && (step != stepSent || framesSinceStepSent >= 0.1 * sampleRate);
+    }
     if (!stepDue && learnedCount == 0 && portChangeCount == 0 &&
         !programNameWanted.load(std::memory_order_relaxed) && !patternChoiceWanted.load(std::memory_order_relaxed)) {
         // Nothing to tell (most blocks): the empty sequence the forge writes.

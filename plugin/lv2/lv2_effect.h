@@ -7,6 +7,7 @@
 // threads, possibly while run() runs.
 #include <atomic>
 #include <cstdint>
+#include <limits>
 
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
@@ -73,6 +74,9 @@ private:
     TransportAnchor transport;
     TimePositionReader timeReader;
     double lastSpeed = 0.0; // a Position without time:speed keeps the last one
+    // The time signature last given to the effect (NaN: none yet).
+    double lastBeatsPerBar = std::numeric_limits<double>::quiet_NaN();
+    double lastBeatUnit = std::numeric_limits<double>::quiet_NaN();
     LV2_Atom_Forge forge;
 
     const float* audioIn[2] = {};
@@ -100,6 +104,10 @@ private:
     float portChangeValue[kNumParams] = {}; // control ports changed since last told
     bool portChangePending[kNumParams] = {};
     int32_t portChangeCount = 0;
+    // The UIs that said they opened and not yet that they closed: port
+    // changes and the playing step are told only while there is one.
+    static constexpr int32_t kMostOpenUis = 1 << 16;
+    int32_t openUis = 0;
     // The playing step last sent, and the frames run since.
     uint32_t stepSent = 0;
     double framesSinceStepSent = 0.0;

@@ -22,7 +22,10 @@ constexpr const char* kQuantiseUri = "urn:velmora-audio:tessarel#quantise";   //
 constexpr const char* kLearnModeUri = "urn:velmora-audio:tessarel#LearnMode";       // value: Bool
 constexpr const char* kLearnTargetUri = "urn:velmora-audio:tessarel#LearnTarget";   // index: Int
 constexpr const char* kQuietChangeUri = "urn:velmora-audio:tessarel#QuietChange";   // index, value: Float
+// A UI opened (it wants the program name) and, when it closes, went away:
+// the DSP tells the UI of ports and the playing step only while one is open.
 constexpr const char* kUiOpenedUri = "urn:velmora-audio:tessarel#UiOpened";
+constexpr const char* kUiClosedUri = "urn:velmora-audio:tessarel#UiClosed";
 // Both ways (the UI's choice; the DSP's choice when the UI opens, after a
 // state and after a choice): index: Int, the MIDI notes mode 0..3; value:
 // Int, the quantise mode 0..2.

@@ -41,6 +41,7 @@ Urids::Urids(const LV2_URID_Map& map)
     learnTarget = id(kLearnTargetUri);
     quietChange = id(kQuietChangeUri);
     uiOpened = id(kUiOpenedUri);
+    uiClosed = id(kUiClosedUri);
     programName = id(kProgramNameUri);
     learnedChange = id(kLearnedChangeUri);
     portChange = id(kPortChangeUri);

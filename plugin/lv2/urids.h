@@ -11,7 +11,7 @@ struct Urids {
     LV2_URID timePosition, timeBar, timeBarBeat, timeBeat, timeBeatUnit, timeBeatsPerBar, timeBeatsPerMinute,
         timeSpeed;
     LV2_URID bank, program, midiNotes, quantise;
-    LV2_URID learnMode, learnTarget, quietChange, uiOpened, programName, learnedChange, portChange,
+    LV2_URID learnMode, learnTarget, quietChange, uiOpened, uiClosed, programName, learnedChange, portChange,
         playingStep, patternChoice;
     LV2_URID index, value, name;
 

@@ -48,6 +48,7 @@ TEST(Lv2PlayingStep, SentOnChangeAndAgainAfterATenthOfASecond)
     instance.control(kParamLink) = 1.0f;
     instance.control(kParamRate) = 6.0f; // 1/16
     instance.addTime(0, 1.3, 120.0, 1.0); // step 5.2
+    instance.addAtom(kPortMidiIn, 0, objectAtom(kUiOpenedUri, {}));
     instance.run(in, out, 64);
     std::vector<engine::PlayingStep> sent = stepsSent(instance);
     ASSERT_EQ(sent.size(), 1u);
@@ -74,6 +75,51 @@ TEST(Lv2PlayingStep, SentOnChangeAndAgainAfterATenthOfASecond)
     EXPECT_GE(runs * 64, 4410 - 64 * 3);
     EXPECT_LE(runs * 64, 4410 + 64);
     EXPECT_TRUE(stepsSent(instance).front().bypass());
+}
+
+// Port changes and the playing step are for a UI: told only while one said
+// it opened and has not said it closed (a host may open several).
+TEST(Lv2PlayingStep, TheUiIsToldOnlyWhileOneIsOpen)
+{
+    struct Case {
+        const char* what;
+        std::vector<const char*> messages; // in the first run, in this order
+        bool told;
+    };
+    const Case cases[] = {
+        {"no UI", {}, false},
+        {"a UI opened", {kUiOpenedUri}, true},
+        {"a UI opened and closed", {kUiOpenedUri, kUiClosedUri}, false},
+        {"two opened, one closed", {kUiOpenedUri, kUiOpenedUri, kUiClosedUri}, true},
+        {"a close before any open", {kUiClosedUri}, false},
+        {"a close before an open", {kUiClosedUri, kUiOpenedUri}, true},
+    };
+    StereoBuffer input{64, 3};
+    StereoBuffer output{64};
+    const float* in[2] = {input.left.data(), input.right.data()};
+    float* out[2] = {output.left.data(), output.right.data()};
+    const LV2_URID portChange = urids().map(kPortChangeUri);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Instance instance;
+        ASSERT_TRUE(instance.ok());
+        instance.activate();
+        instance.control(kParamLink) = 1.0f;
+        instance.control(kParamRate) = 6.0f; // 1/16
+        instance.addTime(0, 1.3, 120.0, 1.0);
+        for (const char* type : c.messages)
+            instance.addAtom(kPortMidiIn, 0, objectAtom(type, {}));
+        instance.run(in, out, 64);
+        EXPECT_EQ(stepsSent(instance).size(), c.told ? 1u : 0u) << "the step, at once";
+        instance.control(kParamMix) = 0.25f;
+        instance.run(in, out, 64);
+        size_t portChanges = 0;
+        for (const Event& event : instance.notifications()) {
+            const auto* object = reinterpret_cast<const LV2_Atom_Object*>(event.atom.data());
+            portChanges += object->atom.type == urids().map(LV2_ATOM__Object) && object->body.otype == portChange;
+        }
+        EXPECT_EQ(portChanges, c.told ? 1u : 0u) << "the changed Mix port";
+    }
 }
 
 } // namespace

@@ -65,7 +65,7 @@ std::map<int32_t, float> portChanges(const Instance& instance)
 } // namespace
 
 // A host that loads a preset from its menu sets the ports and may tell the
-// UI nothing: the DSP tells it of every port that changed, once.
+// UI nothing: the DSP tells an open UI of every port that changed, once.
 TEST(Lv2Presets, APresetTheHostSetsIsToldToTheUiOnce)
 {
     Instance instance;
@@ -77,6 +77,7 @@ TEST(Lv2Presets, APresetTheHostSetsIsToldToTheUiOnce)
     StereoBuffer output(256);
     const float* in[2] = {input.left.data(), input.right.data()};
     float* out[2] = {output.left.data(), output.right.data()};
+    instance.addAtom(tessarel::lv2::kPortMidiIn, 0, objectAtom(tessarel::lv2::kUiOpenedUri, {}));
     instance.run(in, out, 256);
     EXPECT_TRUE(portChanges(instance).empty()) << "ports as the program has them";
 

@@ -240,6 +240,22 @@ TEST_F(Lv2Ui, EmbedsInTheParentAsksForItsSizeAndAsksTheDspForWhatPortsCannotCarr
     EXPECT_EQ(attributes.height, kHeight);
 }
 
+// The DSP tells a UI of port changes and the playing step only between its
+// hello and its goodbye: the goodbye is the last thing a closing UI writes.
+TEST_F(Lv2Ui, ClosingTellsTheDspTheUiIsGone)
+{
+    HostedUi ui(x, 0);
+    ASSERT_TRUE(ui.open());
+    ASSERT_FALSE(ui.writes.empty());
+    EXPECT_EQ(ui.writes[0].messageType(), urids().map(kUiOpenedUri));
+    ui.writes.clear();
+    ui.close();
+    ASSERT_FALSE(ui.writes.empty());
+    EXPECT_EQ(ui.writes.back().port, kPortMidiIn);
+    EXPECT_EQ(ui.writes.back().protocol, urids().map(LV2_ATOM__eventTransfer));
+    EXPECT_EQ(ui.writes.back().messageType(), urids().map(kUiClosedUri));
+}
+
 TEST_F(Lv2Ui, TheHostsScaleFactorSizesTheWindowAndTheHostIsAskedForIt)
 {
     HostedUi ui(x, 0);
