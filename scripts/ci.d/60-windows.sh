@@ -96,12 +96,16 @@ comctl32.dll comdlg32.dll shlwapi.dll uxtheme.dll version.dll winmm.dll imm32.dl
   note "every source built with -ffp-contract=off -fno-fast-math"
 
   # --- The Linux plug-in and render host, for the comparison ---------------
-  linux=$win/linux-reference
-  cmake -S "$root" -B "$linux" -DCMAKE_BUILD_TYPE=Release -DTESSAREL_BENCH=OFF -DTESSAREL_TOOLS=ON >/dev/null
-  cmake --build "$linux" -j "$(nproc)" --target tessarel_vst2_module tessarel_render_host >/dev/null
+  # The Release build's own (build/, up to date when test.sh runs this):
+  # a second Linux tree would build the same plug-in again.
+  # (A lock on the folder: test.sh runs other suites that build there beside this one.)
+  linux=$root/build
+  mkdir -p "$linux"
+  flock "$linux" cmake -S "$root" -B "$linux" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  flock "$linux" cmake --build "$linux" -j "$(nproc)" --target tessarel_vst2_module tessarel_render_host >/dev/null
   # The editor drawn offscreen on Linux, to set beside the Win32 screenshot.
   if cmake --build "$linux" --target help | grep 'tessarel-shot' >/dev/null; then
-    cmake --build "$linux" -j "$(nproc)" --target tessarel-shot >/dev/null
+    flock "$linux" cmake --build "$linux" -j "$(nproc)" --target tessarel-shot >/dev/null
   fi
 
   # --- Everything that runs under Wine, on a display of its own ------------
@@ -109,7 +113,7 @@ comctl32.dll comdlg32.dll shlwapi.dll uxtheme.dll version.dll winmm.dll imm32.dl
 fi
 
 # ============ inside xvfb-run ============
-linux=$win/linux-reference
+linux=$root/build
 work=$(mktemp -d "${TMPDIR:-/tmp}/tessarel-wine.XXXXXX")
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 cleanup() {

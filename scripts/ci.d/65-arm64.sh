@@ -69,8 +69,10 @@ note "ctest under qemu-aarch64: $summary, $skipped skipped ($(($(date +%s) - tes
 echo "$summary"
 
 # --- Renders: bit-identical to x86-64 --------------------------------------
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$root/build" -j "$jobs" --target tessarel_vst2_module tessarel-render tessarel_lv2_bundle >/dev/null
+# (A lock on the folder: test.sh runs other suites that build there beside this one.)
+mkdir -p "$root/build"
+flock "$root/build" cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+flock "$root/build" cmake --build "$root/build" -j "$jobs" --target tessarel_vst2_module tessarel-render tessarel_lv2_bundle >/dev/null
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 mkdir -p "$XDG_CONFIG_HOME"
 # One input for both builds: the demo's chords come from each system's

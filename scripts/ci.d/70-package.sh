@@ -126,9 +126,12 @@ check_deb() { # DEB ARCHITECTURE
     case "$allowed_depends" in *" $d "*) ;; *) fail "Depends names $d: $(field "$1" Depends)" ;; esac
   done
   note "deb $2: Version $(field "$1" Version), Depends: $(field "$1" Depends)"
-  lintian --pedantic --display-info --fail-on error,warning "$1" 2>&1 | grep -v 'root privileges' |
-    sed 's/^/70-package:   lintian: /' || true
-  lintian --fail-on error,warning "$1" >/dev/null 2>&1 || fail "lintian reports errors or warnings for $(basename "$1")"
+  # One run both shows every tag (pedantic and informational ones too) and
+  # fails on errors and warnings only: --fail-on does not count the others.
+  local report status=0
+  report=$(lintian --pedantic --display-info --fail-on error,warning "$1" 2>&1) || status=$?
+  grep -v 'root privileges' <<<"$report" | sed '/^$/d; s/^/70-package:   lintian: /' || true
+  [ "$status" = 0 ] || fail "lintian reports errors or warnings for $(basename "$1")"
   note "lintian $2: no errors or warnings"
 }
 check_deb "$deb" amd64
@@ -177,8 +180,10 @@ if [ $want_vst3 = 1 ]; then
   done
 fi
 # The developer build beside them, as it is on this machine.
-cmake -S "$root" -B "$root/build" >/dev/null
-cmake --build "$root/build" -j "$(nproc)" --target tessarel_vst2_module tessarel-render >/dev/null
+# (A lock on the folder: test.sh runs other suites that build there beside this one.)
+mkdir -p "$root/build"
+flock "$root/build" cmake -S "$root" -B "$root/build" >/dev/null
+flock "$root/build" cmake --build "$root/build" -j "$(nproc)" --target tessarel_vst2_module tessarel-render >/dev/null
 note "glibc: the developer build needs GLIBC_$(highest_glibc build/Tessarel.so) (Tessarel.so) and \
 GLIBC_$(highest_glibc build/tessarel-render) (tessarel-render); every packaged binary at most 2.31"
 
