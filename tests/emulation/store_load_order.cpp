@@ -32,14 +32,26 @@ struct Round {
     int seenBySecond = 0;
 };
 
+// Waits until done() holds: spinning at first, so that both threads of a
+// round start together when each has a core of its own; then giving the
+// core away, so that where the three threads share fewer cores (CI's two)
+// a round need not wait for the scheduler's time slice to end.
+template <typename Done>
+void waitUntil(Done done)
+{
+    constexpr int kSpinsBeforeYielding = 4000;
+    for (int spins = 0; !done(); ++spins)
+        if (spins >= kSpinsBeforeYielding)
+            std::this_thread::yield();
+}
+
 // Rounds in which both threads' loads saw the other's flag still 0.
 long forbiddenOutcomes(int rounds, bool fence)
 {
     Round shared;
     auto body = [&](std::atomic<int>& mine, std::atomic<int>& other, int& seen) {
         for (int r = 1; r <= rounds; ++r) {
-            while (shared.go.load(std::memory_order_acquire) != r) {
-            }
+            waitUntil([&] { return shared.go.load(std::memory_order_acquire) == r; });
             mine.store(1, std::memory_order_seq_cst);
             if (fence)
                 std::atomic_thread_fence(std::memory_order_seq_cst);
@@ -55,8 +67,7 @@ long forbiddenOutcomes(int rounds, bool fence)
         shared.y.store(0);
         shared.finished.store(0);
         shared.go.store(r, std::memory_order_release);
-        while (shared.finished.load(std::memory_order_acquire) != 2) {
-        }
+        waitUntil([&] { return shared.finished.load(std::memory_order_acquire) == 2; });
         if (shared.seenByFirst == 0 && shared.seenBySecond == 0)
             ++forbidden;
     }
