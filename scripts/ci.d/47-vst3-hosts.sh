@@ -60,7 +60,9 @@ make_session "$scripts/make_session.lua"
 export_session first || fail "the first export failed"
 check_session "Gate Track"
 # The session keeps the plug-in's own state (getState's bytes, base64).
-sed -n 's:.*<chunk>\(.*\)</chunk>.*:\1:p' "$SESSION_DIR/gate.ardour" | base64 -d 2>/dev/null | grep -aq TsrlClap ||
+# (grep reads to the end: with -q it would quit at the match, and base64,
+# still writing, would fail the pipeline with SIGPIPE now and then.)
+sed -n 's:.*<chunk>\(.*\)</chunk>.*:\1:p' "$SESSION_DIR/gate.ardour" | base64 -d 2>/dev/null | grep -a TsrlClap >/dev/null ||
   fail "the session holds no state of the plug-in"
 export_session second || fail "the second export failed"
 # One step of 1/16 at 120 BPM and 48 kHz is 6000 frames; windows of half a step.
