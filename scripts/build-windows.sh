@@ -87,7 +87,20 @@ stamp_text=$(printf '%s\n' "$(x86_64-w64-mingw32-g++-posix --version | head -n1)
   "$(sha256sum "$toolchain" "$root/cmake/windows-after-project.cmake" | cut -c1-16)" \
   "$(dpkg-query -W -f='${Version}' googletest)")
 stamp=$prefix/.built
-if [ ! -e "$stamp" ] || [ "$(cat "$stamp")" != "$stamp_text" ]; then
+built() { [ -e "$1/prefix/.built" ] && [ "$(cat "$1/prefix/.built")" = "$stamp_text" ]; }
+if ! built "$deps"; then
+  # The same libraries of the other Windows build folder of this tree (the
+  # everyday one, the packages' one), when it has them: CI makes both.
+  for other in "$root/build-win/deps" "$root/build-package/windows/deps"; do
+    [ "$(realpath -m "$other")" != "$(realpath -m "$deps")" ] && built "$other" || continue
+    log "taking the MinGW libraries of $other"
+    rm -rf "$deps"
+    mkdir -p "$build"
+    cp -a "$other" "$deps"
+    break
+  done
+fi
+if ! built "$deps"; then
   rm -rf "$deps"
   mkdir -p "$deps/build"
   fetch_libpng_source

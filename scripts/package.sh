@@ -50,14 +50,6 @@ log "Windows binaries"
 # A fresh build folder; only the MinGW libraries built from Debian's
 # sources (deps/) are kept.
 if [ -d "$windows" ]; then find "$windows" -mindepth 1 -maxdepth 1 ! -name deps -exec rm -rf {} +; fi
-# Those of the everyday Windows build (build-win/, which CI has made by now)
-# are the same libraries: taken as they are when there are none here yet.
-# build-windows.sh checks their stamp and builds them anew if it is stale.
-if [ ! -e "$windows/deps/prefix/.built" ] && [ -e "$root/build-win/deps/prefix/.built" ]; then
-  rm -rf "$windows/deps"
-  mkdir -p "$windows"
-  cp -a "$root/build-win/deps" "$windows/deps"
-fi
 TESSAREL_WIN_BUILD_DIR=$windows scripts/build-windows.sh -DTESSAREL_TESTS=OFF >/dev/null
 
 version=$(cat "$linux/version")
