@@ -1,7 +1,10 @@
 #include "plugin/lv2/time_position.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "plugin/lv2/atom_reading.h"
@@ -12,16 +15,8 @@ namespace {
 
 constexpr double kNotGiven = std::numeric_limits<double>::quiet_NaN();
 
-} // namespace
-
-namespace {
-
 // The fields a position object may give.
 enum Field : int8_t { kBeat, kBeatsPerMinute, kSpeed, kBar, kBarBeat, kBeatsPerBar, kBeatUnit, kFieldCount };
-
-struct Fields {
-    double value[kFieldCount] = {kNotGiven, kNotGiven, kNotGiven, kNotGiven, kNotGiven, kNotGiven, kNotGiven};
-};
 
 // beats x 4 / beatUnit. With quarters as the unit that is the beat itself
 // (times 4 and by 4 are exact for a normal number or zero that does not
@@ -35,12 +30,12 @@ double quartersOfBeats(double beats, double beatUnit)
     return beats * 4.0 / beatUnit;
 }
 
-TimePosition positionOf(const Fields& fields)
+TimePosition positionOf(const double (&fields)[kFieldCount])
 {
-    TimePosition position{kNotGiven, fields.value[kBeatsPerMinute], fields.value[kSpeed], kNotGiven, kNotGiven};
-    const double beat = fields.value[kBeat], bar = fields.value[kBar], barBeat = fields.value[kBarBeat];
-    const double beatsPerBar = fields.value[kBeatsPerBar];
-    double beatUnit = fields.value[kBeatUnit];
+    TimePosition position{kNotGiven, fields[kBeatsPerMinute], fields[kSpeed], kNotGiven, kNotGiven};
+    const double beat = fields[kBeat], bar = fields[kBar], barBeat = fields[kBarBeat];
+    const double beatsPerBar = fields[kBeatsPerBar];
+    double beatUnit = fields[kBeatUnit];
     position.beatsPerBar = beatsPerBar;
     position.beatUnit = beatUnit;
     // A beat unit that is not a positive number means quarters.
@@ -55,7 +50,34 @@ TimePosition positionOf(const Fields& fields)
     return position;
 }
 
+template <class Value>
+Value valueAt(const uint8_t* place)
+{
+    Value value;
+    std::memcpy(&value, place, sizeof value);
+    return value;
+}
+
+uint64_t wordAt(const uint8_t* place) { return valueAt<uint64_t>(place); }
+
 } // namespace
+
+double TimePositionReader::numberAt(const uint8_t* value, Number number)
+{
+    switch (number) {
+    case Number::float32: return static_cast<double>(valueAt<float>(value));
+    case Number::float64: return valueAt<double>(value);
+    case Number::int32: return static_cast<double>(valueAt<int32_t>(value));
+    default: return static_cast<double>(valueAt<int64_t>(value));
+    }
+}
+
+uint64_t TimePositionReader::bitsAt(const uint8_t* value, Number number)
+{
+    if (number == Number::float64 || number == Number::int64)
+        return wordAt(value);
+    return valueAt<uint32_t>(value);
+}
 
 TimePosition TimePositionReader::read(const LV2_Atom& object, const Urids& urids)
 {
@@ -64,44 +86,46 @@ TimePosition TimePositionReader::read(const LV2_Atom& object, const Urids& urids
     // Every remembered header compared at once (the places do not depend
     // on each other's loads).
     const auto* body = reinterpret_cast<const uint8_t*>(&object + 1);
-    uint32_t differs = 0;
+    uint64_t differs = 0;
     for (int i = 0; i < placeCount; ++i) {
         const Place& place = places[i];
-        const auto* property = reinterpret_cast<const LV2_Atom_Property_Body*>(body + place.offset);
-        differs |= (property->key ^ place.key) | (property->value.size ^ place.size) |
-                   (property->value.type ^ place.type);
+        differs |= (wordAt(body + place.offset) ^ place.keyWord) |
+                   (wordAt(body + place.offset + offsetof(LV2_Atom_Property_Body, value)) ^ place.atomWord);
     }
     return differs == 0 ? fromPlaces(object) : walk(object, urids);
 }
 
-TimePosition TimePositionReader::fromPlaces(const LV2_Atom& object) const
+TimePosition TimePositionReader::fromPlaces(const LV2_Atom& object)
 {
+    // A number with the bits it had gives the value it gave: only the
+    // moving ones (the beat, the bar) are converted.
     const auto* body = reinterpret_cast<const uint8_t*>(&object + 1);
-    Fields fields;
-    for (int i = 0; i < readCount; ++i) {
-        const Read& read = reads[i];
-        const void* value = body + read.offset;
-        double number;
-        switch (read.number) {
-        case Number::float32: number = static_cast<double>(*static_cast<const float*>(value)); break;
-        case Number::float64: number = *static_cast<const double*>(value); break;
-        case Number::int32: number = static_cast<double>(*static_cast<const int32_t*>(value)); break;
-        default: number = static_cast<double>(*static_cast<const int64_t*>(value)); break;
+    Values values;
+    for (int index = 0; index < kFields; ++index) {
+        Field& field = fields[index];
+        if (field.given) {
+            const uint64_t bits = bitsAt(body + field.offset, field.number);
+            if (bits != field.bits) {
+                const double number = numberAt(body + field.offset, field.number);
+                field.bits = bits;
+                field.value = std::isfinite(number) ? number : kNotGiven;
+            }
         }
-        if (std::isfinite(number))
-            fields.value[read.field] = number;
+        values[index] = field.value;
     }
-    return positionOf(fields);
+    return positionOf(values);
 }
 
 TimePosition TimePositionReader::walk(const LV2_Atom& object, const Urids& urids)
 {
-    Fields fields;
+    static_assert(kFields == kFieldCount);
+    for (Field& field : fields)
+        field = {false, Number::float32, 0, 0, kNotGiven};
     int count = 0;
-    readCount = 0;
+    bool givenTwice = false;
     const auto* body = reinterpret_cast<const uint8_t*>(&object + 1);
     forEachProperty(object, [&](uint32_t key, const LV2_Atom& value) {
-        const int8_t field = key == urids.timeBeat             ? kBeat
+        const int8_t index = key == urids.timeBeat             ? kBeat
                              : key == urids.timeBeatsPerMinute ? kBeatsPerMinute
                              : key == urids.timeSpeed          ? kSpeed
                              : key == urids.timeBar            ? kBar
@@ -110,28 +134,35 @@ TimePosition TimePositionReader::walk(const LV2_Atom& object, const Urids& urids
                              : key == urids.timeBeatUnit       ? kBeatUnit
                                                                : -1;
         double number = kNotGiven;
-        const bool numeric = field >= 0 && numberValue(&value, urids, number);
-        if (numeric && std::isfinite(number))
-            fields.value[field] = number;
-        // Remember the place; only numbers that go somewhere are read again.
+        if (index >= 0 && numberValue(&value, urids, number)) {
+            Field& field = fields[index];
+            givenTwice = givenTwice || field.given;
+            const auto* at = reinterpret_cast<const uint8_t*>(&value + 1);
+            const Number kind = value.type == urids.atomFloat    ? Number::float32
+                                : value.type == urids.atomDouble ? Number::float64
+                                : value.type == urids.atomInt    ? Number::int32
+                                                                 : Number::int64;
+            // The later finite value counts.
+            const double earlier = field.value;
+            field = {true, kind, static_cast<uint32_t>(at - body), bitsAt(at, kind),
+                     std::isfinite(number) ? number : earlier};
+        }
+        // Remember the place (with its header) to find it again.
         if (count < kPlaces) {
-            const auto offset = static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(&value) - body);
-            places[count] = {static_cast<uint32_t>(offset - offsetof(LV2_Atom_Property_Body, value)), key, value.size,
-                             value.type};
-            if (numeric) {
-                const Number kind = value.type == urids.atomFloat    ? Number::float32
-                                    : value.type == urids.atomDouble ? Number::float64
-                                    : value.type == urids.atomInt    ? Number::int32
-                                                                     : Number::int64;
-                reads[readCount++] = {static_cast<uint32_t>(offset + sizeof(LV2_Atom)), field, kind};
-            }
+            const auto* property = reinterpret_cast<const uint8_t*>(&value) - offsetof(LV2_Atom_Property_Body, value);
+            places[count] = {static_cast<uint32_t>(property - body), wordAt(property),
+                             wordAt(reinterpret_cast<const uint8_t*>(&value))};
         }
         ++count;
     });
-    // An object with more properties than places is walked every time.
-    placeCount = count <= kPlaces ? count : -1;
+    // An object with more properties than places, or with a field given
+    // twice, is walked every time.
+    placeCount = count <= kPlaces && !givenTwice ? count : -1;
     objectSize = object.size;
-    return positionOf(fields);
+    Values values;
+    for (int index = 0; index < kFields; ++index)
+        values[index] = fields[index].value;
+    return positionOf(values);
 }
 
 TimePosition readTimePosition(const LV2_Atom& object, const Urids& urids)

@@ -22,10 +22,11 @@ struct TimePosition {
 // Reads time:Position objects (`object` must be one, see objectType).
 // Walking an object is a chain of loads (each property's place follows from
 // the size of the one before), and hosts send the same properties in the
-// same order every block. So the reader remembers where the last object's
-// properties were, with their keys, types and sizes: when the object has
-// the same size and every remembered header is found again, the values are
-// read from those places at once; otherwise the object is walked.
+// same order every block, writing the values that move (the beat, the bar)
+// in place. So the reader remembers where the last object's properties
+// were, with their headers and the bits of their numbers: when the object
+// has the same size and every remembered header is found again, only the
+// numbers whose bits changed are converted; otherwise the object is walked.
 class TimePositionReader {
 public:
     TimePosition read(const LV2_Atom& object, const Urids& urids);
@@ -33,24 +34,31 @@ public:
 private:
     enum class Number : uint8_t { float32, float64, int32, int64 };
     struct Place {
-        uint32_t offset; // of the property body, from the object body
-        uint32_t key, size, type;
+        uint32_t offset;   // of the property body, from the object body
+        uint64_t keyWord;  // key and context, as the object holds them
+        uint64_t atomWord; // the value's size and type
     };
-    // A remembered number that goes somewhere.
-    struct Read {
-        uint32_t offset; // of the value's body, from the object body
-        int8_t field;
-        Number number;
+    // Where the last object gave a field, and what it gave.
+    struct Field {
+        bool given = false; // as a number (its value may still be NaN)
+        Number number = Number::float32;
+        uint32_t offset = 0; // of the value's body, from the object body
+        uint64_t bits = 0;   // the value's bytes when last read
+        double value = 0.0;  // NaN: not given or not finite
     };
-    TimePosition walk(const LV2_Atom& object, const Urids& urids);
-    TimePosition fromPlaces(const LV2_Atom& object) const;
-
     static constexpr int kPlaces = 12; // more than any host sends
+    static constexpr int kFields = 7;  // the fields an object may give
+    using Values = double[kFields];
+
+    TimePosition walk(const LV2_Atom& object, const Urids& urids);
+    TimePosition fromPlaces(const LV2_Atom& object);
+    static uint64_t bitsAt(const uint8_t* value, Number number); // 4 or 8 bytes
+    static double numberAt(const uint8_t* value, Number number);
+
     uint32_t objectSize = 0;
     int placeCount = -1; // -1: nothing remembered
     Place places[kPlaces] = {};
-    int readCount = 0;
-    Read reads[kPlaces] = {};
+    Field fields[kFields] = {};
 };
 
 // One object read by a reader that remembers nothing.
