@@ -15,8 +15,8 @@ namespace {
 
 constexpr double kNotGiven = std::numeric_limits<double>::quiet_NaN();
 
-// The fields a position object may give.
-enum Field : int8_t { kBeat, kBeatsPerMinute, kSpeed, kBar, kBarBeat, kBeatsPerBar, kBeatUnit, kFieldCount };
+// The fields a position object may give, as indexes.
+enum FieldIndex : int8_t { kBeat, kBeatsPerMinute, kSpeed, kBar, kBarBeat, kBeatsPerBar, kBeatUnit, kFieldCount };
 
 // beats x 4 / beatUnit. With quarters as the unit that is the beat itself
 // (times 4 and by 4 are exact for a normal number or zero that does not
@@ -30,12 +30,12 @@ double quartersOfBeats(double beats, double beatUnit)
     return beats * 4.0 / beatUnit;
 }
 
-TimePosition positionOf(const double (&fields)[kFieldCount])
+TimePosition positionOf(const double (&values)[kFieldCount])
 {
-    TimePosition position{kNotGiven, fields[kBeatsPerMinute], fields[kSpeed], kNotGiven, kNotGiven};
-    const double beat = fields[kBeat], bar = fields[kBar], barBeat = fields[kBarBeat];
-    const double beatsPerBar = fields[kBeatsPerBar];
-    double beatUnit = fields[kBeatUnit];
+    TimePosition position{kNotGiven, values[kBeatsPerMinute], values[kSpeed], kNotGiven, kNotGiven};
+    const double beat = values[kBeat], bar = values[kBar], barBeat = values[kBarBeat];
+    const double beatsPerBar = values[kBeatsPerBar];
+    double beatUnit = values[kBeatUnit];
     position.beatsPerBar = beatsPerBar;
     position.beatUnit = beatUnit;
     // A beat unit that is not a positive number means quarters.
