@@ -83,75 +83,66 @@ TimePosition TimePositionReader::read(const LV2_Atom& object, const Urids& urids
 {
     if (placeCount < 0 || object.size != objectSize)
         return walk(object, urids);
-    // Every remembered header compared at once (the places do not depend
-    // on each other's loads).
+    // One pass: every remembered header compared, and a number whose bits
+    // changed converted (one with the bits it had gives the value it gave:
+    // tempo, speed and signature only compare). Should a header differ, the
+    // walk reads the whole object again.
     const auto* body = reinterpret_cast<const uint8_t*>(&object + 1);
     uint64_t differs = 0;
     for (int i = 0; i < placeCount; ++i) {
-        const Place& place = places[i];
-        differs |= (wordAt(body + place.offset) ^ place.keyWord) |
-                   (wordAt(body + place.offset + offsetof(LV2_Atom_Property_Body, value)) ^ place.atomWord);
-    }
-    return differs == 0 ? fromPlaces(object) : walk(object, urids);
-}
-
-TimePosition TimePositionReader::fromPlaces(const LV2_Atom& object)
-{
-    // A number with the bits it had gives the value it gave: only the
-    // moving ones (the beat, the bar) are converted.
-    const auto* body = reinterpret_cast<const uint8_t*>(&object + 1);
-    Values values;
-    for (int index = 0; index < kFields; ++index) {
-        Field& field = fields[index];
-        if (field.given) {
-            const uint64_t bits = bitsAt(body + field.offset, field.number);
-            if (bits != field.bits) {
-                const double number = numberAt(body + field.offset, field.number);
-                field.bits = bits;
-                field.value = std::isfinite(number) ? number : kNotGiven;
-            }
+        Place& place = places[i];
+        const uint8_t* property = body + place.offset;
+        differs |= (wordAt(property) ^ place.keyWord) |
+                   (wordAt(property + offsetof(LV2_Atom_Property_Body, value)) ^ place.atomWord);
+        if (place.field < 0)
+            continue;
+        const uint8_t* number = property + sizeof(LV2_Atom_Property_Body);
+        const uint64_t bits = bitsAt(number, place.number);
+        if (bits != place.bits) {
+            place.bits = bits;
+            const double value = numberAt(number, place.number);
+            values[place.field] = std::isfinite(value) ? value : kNotGiven;
         }
-        values[index] = field.value;
     }
-    return positionOf(values);
+    return differs == 0 ? positionOf(values) : walk(object, urids);
 }
 
 TimePosition TimePositionReader::walk(const LV2_Atom& object, const Urids& urids)
 {
     static_assert(kFields == kFieldCount);
-    for (Field& field : fields)
-        field = {false, Number::float32, 0, 0, kNotGiven};
+    std::fill(std::begin(values), std::end(values), kNotGiven);
     int count = 0;
+    uint32_t given = 0; // the fields given as numbers, as bits
     bool givenTwice = false;
     const auto* body = reinterpret_cast<const uint8_t*>(&object + 1);
     forEachProperty(object, [&](uint32_t key, const LV2_Atom& value) {
-        const int8_t index = key == urids.timeBeat             ? kBeat
-                             : key == urids.timeBeatsPerMinute ? kBeatsPerMinute
-                             : key == urids.timeSpeed          ? kSpeed
-                             : key == urids.timeBar            ? kBar
-                             : key == urids.timeBarBeat        ? kBarBeat
-                             : key == urids.timeBeatsPerBar    ? kBeatsPerBar
-                             : key == urids.timeBeatUnit       ? kBeatUnit
-                                                               : -1;
+        int8_t field = key == urids.timeBeat             ? kBeat
+                       : key == urids.timeBeatsPerMinute ? kBeatsPerMinute
+                       : key == urids.timeSpeed          ? kSpeed
+                       : key == urids.timeBar            ? kBar
+                       : key == urids.timeBarBeat        ? kBarBeat
+                       : key == urids.timeBeatsPerBar    ? kBeatsPerBar
+                       : key == urids.timeBeatUnit       ? kBeatUnit
+                                                         : -1;
         double number = kNotGiven;
-        if (index >= 0 && numberValue(&value, urids, number)) {
-            Field& field = fields[index];
-            givenTwice = givenTwice || field.given;
-            const auto* at = reinterpret_cast<const uint8_t*>(&value + 1);
-            const Number kind = value.type == urids.atomFloat    ? Number::float32
-                                : value.type == urids.atomDouble ? Number::float64
-                                : value.type == urids.atomInt    ? Number::int32
-                                                                 : Number::int64;
-            // The later finite value counts.
-            const double earlier = field.value;
-            field = {true, kind, static_cast<uint32_t>(at - body), bitsAt(at, kind),
-                     std::isfinite(number) ? number : earlier};
+        if (field >= 0 && !numberValue(&value, urids, number))
+            field = -1; // not a number: goes nowhere
+        if (field >= 0) {
+            givenTwice = givenTwice || (given & (1u << field)) != 0;
+            given |= 1u << field;
+            if (std::isfinite(number))
+                values[field] = number; // the later finite value counts
         }
         // Remember the place (with its header) to find it again.
         if (count < kPlaces) {
             const auto* property = reinterpret_cast<const uint8_t*>(&value) - offsetof(LV2_Atom_Property_Body, value);
-            places[count] = {static_cast<uint32_t>(property - body), wordAt(property),
-                             wordAt(reinterpret_cast<const uint8_t*>(&value))};
+            const Number kind = value.type == urids.atomFloat    ? Number::float32
+                                : value.type == urids.atomDouble ? Number::float64
+                                : value.type == urids.atomInt    ? Number::int32
+                                                                 : Number::int64;
+            const auto* at = reinterpret_cast<const uint8_t*>(&value + 1);
+            places[count] = {static_cast<uint32_t>(property - body), field, kind, wordAt(property),
+                             wordAt(reinterpret_cast<const uint8_t*>(&value)), field >= 0 ? bitsAt(at, kind) : 0};
         }
         ++count;
     });
@@ -159,9 +150,6 @@ TimePosition TimePositionReader::walk(const LV2_Atom& object, const Urids& urids
     // twice, is walked every time.
     placeCount = count <= kPlaces && !givenTwice ? count : -1;
     objectSize = object.size;
-    Values values;
-    for (int index = 0; index < kFields; ++index)
-        values[index] = fields[index].value;
     return positionOf(values);
 }
 
