@@ -80,7 +80,11 @@ stop_lane() {
 trap stop_lane EXIT
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
-scripts/build.sh asan
+# The build yields to the background suites' tests: a race test's thread
+# preempted by a compiler in the middle of a change would leave its reader
+# nothing but half-made changes for as long (under emulation, all of the
+# time the test gives it).
+nice -n 10 scripts/build.sh asan
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
