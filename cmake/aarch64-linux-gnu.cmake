@@ -11,6 +11,13 @@ set(CMAKE_C_COMPILER ${arm64_triple}-gcc)
 set(CMAKE_CXX_COMPILER ${arm64_triple}-g++)
 set(CMAKE_LIBRARY_ARCHITECTURE ${arm64_triple})
 
+# Through the environment too: CMake 3.18 (Debian 11, the release build)
+# does not hand the variable to the projects of check_ipo_supported.
+if(TESSAREL_ARM64_SYSROOT)
+  set(ENV{TESSAREL_ARM64_SYSROOT} "${TESSAREL_ARM64_SYSROOT}")
+elseif(DEFINED ENV{TESSAREL_ARM64_SYSROOT})
+  set(TESSAREL_ARM64_SYSROOT "$ENV{TESSAREL_ARM64_SYSROOT}")
+endif()
 if(NOT TESSAREL_ARM64_SYSROOT)
   message(FATAL_ERROR "TESSAREL_ARM64_SYSROOT: the folder with the arm64 libraries is not set")
 endif()
