@@ -134,17 +134,15 @@ void ClapTessarel::applyMidiEvents(const clap::InputEvents* in, uint32_t count)
 }
 
 template <typename Sample>
-void ClapTessarel::renderPiece(const engine::HeldFloatingPointMode& mode, const clap::Process& process, uint32_t begin,
-                               uint32_t end)
-{
-    // The host's channels as they are: the core answers a missing one (see
-    // docs/effect-core.md).
+struct ClapTessarel::BlockChannels {
     const Sample* in[2];
     Sample* out[2];
-    for (uint32_t c = 0; c < 2; ++c) {
-        in[c] = hostChannel<Sample>(process.audioInputs, process.audioInputsCount, c);
-        out[c] = hostChannel<Sample>(process.audioOutputs, process.audioOutputsCount, c);
-    }
+};
+
+template <typename Sample>
+void ClapTessarel::renderPiece(const engine::HeldFloatingPointMode& mode, const BlockChannels<Sample>& channels,
+                               uint32_t begin, uint32_t end)
+{
     // The engine counts frames in int32.
     constexpr uint32_t kLongestCall = 1u << 30;
     for (uint32_t at = begin; at < end;) {
@@ -152,8 +150,8 @@ void ClapTessarel::renderPiece(const engine::HeldFloatingPointMode& mode, const 
         const Sample* pieceIn[2];
         Sample* pieceOut[2];
         for (uint32_t c = 0; c < 2; ++c) {
-            pieceIn[c] = in[c] != nullptr ? in[c] + at : nullptr;
-            pieceOut[c] = out[c] != nullptr ? out[c] + at : nullptr;
+            pieceIn[c] = channels.in[c] != nullptr ? channels.in[c] + at : nullptr;
+            pieceOut[c] = channels.out[c] != nullptr ? channels.out[c] + at : nullptr;
         }
         pieceStart_ = at;
         core_.process(mode, transport_.now(sampleRate_), sampleRate_, pieceIn, pieceOut, static_cast<int32_t>(frames));
@@ -162,19 +160,56 @@ void ClapTessarel::renderPiece(const engine::HeldFloatingPointMode& mode, const 
     }
 }
 
-void ClapTessarel::renderPiece(const engine::HeldFloatingPointMode& mode, const clap::Process& process, uint32_t begin,
-                               uint32_t end)
+template <typename Sample>
+void ClapTessarel::renderBlock(const engine::HeldFloatingPointMode& mode, const clap::Process& process)
 {
-    if (end <= begin)
-        return;
-    // The output port decides the precision (the port asks for a common
-    // sample size on input and output).
-    const bool doubles = process.audioOutputs != nullptr && process.audioOutputsCount > 0 &&
-                         process.audioOutputs[0].data32 == nullptr && process.audioOutputs[0].data64 != nullptr;
-    if (doubles)
-        renderPiece<double>(mode, process, begin, end);
-    else
-        renderPiece<float>(mode, process, begin, end);
+    // The host's channels as they are, read once for the block: the core
+    // answers a missing one (see docs/effect-core.md).
+    BlockChannels<Sample> channels;
+    for (uint32_t c = 0; c < 2; ++c) {
+        channels.in[c] = hostChannel<Sample>(process.audioInputs, process.audioInputsCount, c);
+        channels.out[c] = hostChannel<Sample>(process.audioOutputs, process.audioOutputsCount, c);
+    }
+    const clap::InputEvents* in = process.inEvents;
+    const uint32_t count = in != nullptr && in->size != nullptr && in->get != nullptr ? in->size(in) : 0;
+    const uint32_t frames = process.framesCount;
+    uint32_t cursor = 0;
+    if (count != 0) // an empty list: the block in one piece
+        cursor = renderEvents(mode, channels, *in, count, frames);
+    renderPiece(mode, channels, cursor, frames);
+}
+
+template <typename Sample>
+uint32_t ClapTessarel::renderEvents(const engine::HeldFloatingPointMode& mode, const BlockChannels<Sample>& channels,
+                                    const clap::InputEvents& in, uint32_t count, uint32_t frames)
+{
+    applyMidiEvents(&in, count);
+    uint32_t cursor = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const clap::EventHeader* event = in.get(&in, i);
+        if (event == nullptr)
+            continue;
+        // Only events that change something split the block: others are
+        // skipped (unknown types and spaces, damaged events, NaN).
+        const clap::EventParamValue* change = paramChangeOf(*event);
+        const clap::EventTransport* transport = transportOf(*event);
+        uint8_t bytes[3];
+        if (patternBytesOf(*event, bytes)) { // at its frame of the next piece
+            const uint32_t at = std::clamp(event->time, cursor, frames);
+            core_.queuePatternEvent(static_cast<int32_t>(at - cursor), bytes, 3);
+            continue;
+        }
+        if (change == nullptr && transport == nullptr)
+            continue;
+        const uint32_t at = std::clamp(event->time, cursor, frames);
+        renderPiece(mode, channels, cursor, at);
+        cursor = at;
+        if (change != nullptr)
+            applyParamEvent(*event);
+        else
+            anchorTransport(*transport);
+    }
+    return cursor;
 }
 
 int32_t ClapTessarel::process(const clap::Process& process)
@@ -193,41 +228,14 @@ int32_t ClapTessarel::process(const clap::Process& process)
     if (process.transport != nullptr)
         anchorTransport(*process.transport);
 
-    const clap::InputEvents* in = process.inEvents;
-    const bool haveEvents = in != nullptr && in->size != nullptr && in->get != nullptr;
-    const uint32_t count = haveEvents ? in->size(in) : 0;
-    if (haveEvents)
-        applyMidiEvents(in, count);
-
-    const uint32_t frames = process.framesCount;
-    uint32_t cursor = 0;
-    if (haveEvents) {
-        for (uint32_t i = 0; i < count; ++i) {
-            const clap::EventHeader* event = in->get(in, i);
-            if (event == nullptr)
-                continue;
-            // Only events that change something split the block: others
-            // are skipped (unknown types and spaces, damaged events, NaN).
-            const clap::EventParamValue* change = paramChangeOf(*event);
-            const clap::EventTransport* transport = transportOf(*event);
-            uint8_t bytes[3];
-            if (patternBytesOf(*event, bytes)) { // at its frame of the next piece
-                const uint32_t at = std::clamp(event->time, cursor, frames);
-                core_.queuePatternEvent(static_cast<int32_t>(at - cursor), bytes, 3);
-                continue;
-            }
-            if (change == nullptr && transport == nullptr)
-                continue;
-            const uint32_t at = std::clamp(event->time, cursor, frames);
-            renderPiece(mode, process, cursor, at);
-            cursor = at;
-            if (change != nullptr)
-                applyParamEvent(*event);
-            else
-                anchorTransport(*transport);
-        }
-    }
-    renderPiece(mode, process, cursor, frames);
+    // The output port decides the precision (the port asks for a common
+    // sample size on input and output).
+    const bool doubles = process.audioOutputs != nullptr && process.audioOutputsCount > 0 &&
+                         process.audioOutputs[0].data32 == nullptr && process.audioOutputs[0].data64 != nullptr;
+    if (doubles)
+        renderBlock<double>(mode, process);
+    else
+        renderBlock<float>(mode, process);
     out_ = nullptr;
     return clap::kProcessContinue;
 }
