@@ -39,7 +39,8 @@ public:
     // from 0; the clock position is kept).
     void resume(double sampleRate) noexcept;
     // One block; inputs and outputs may be the same memory. `sampleRate` is
-    // the host's current rate. Audio thread.
+    // the host's current rate. All it computes runs in the processing mode
+    // of engine/floating_point_guard.h. Audio thread.
     void process(const engine::HostTime& time, double sampleRate, const float* const* inputs,
                  float* const* outputs, int32_t frames) noexcept;
     void process(const engine::HostTime& time, double sampleRate, const double* const* inputs,
