@@ -188,29 +188,35 @@ bool ClapTessarel::automationWaiting()
 }
 
 template <typename Sample>
-void ClapTessarel::renderBlock(const clap::Process& process)
+ClapTessarel::BlockChannels<Sample> ClapTessarel::channelsOfBlock(const clap::Process& process)
 {
-    // The host's channels as they are, read once for the block: the core
-    // answers a missing one (see docs/effect-core.md).
+    // The host's channels as they are: the core answers a missing one (see
+    // docs/effect-core.md).
     BlockChannels<Sample> channels;
     for (uint32_t c = 0; c < 2; ++c) {
         channels.in[c] = hostChannel<Sample>(process.audioInputs, process.audioInputsCount, c);
         channels.out[c] = hostChannel<Sample>(process.audioOutputs, process.audioOutputsCount, c);
     }
+    return channels;
+}
+
+template <typename Sample>
+void ClapTessarel::renderBlock(const clap::Process& process)
+{
     const clap::InputEvents* in = process.inEvents;
     const uint32_t count = in != nullptr && in->size != nullptr && in->get != nullptr ? in->size(in) : 0;
     const uint32_t frames = process.framesCount;
+    const clap::EventTransport* transport = process.transport;
 
     // The usual block: the transport at its start, no other event, nothing
     // to send. Nothing of it is computed here (the piece starts at the
     // transport's own position), and the core computes all in the
     // processing mode itself, as for VST 2.4: switching the mode here too
     // would cost more than the rest of the wrapper.
-    const clap::EventTransport* transport = process.transport;
     if (count == 0 && frames <= kLongestCall && transport != nullptr && anchorsWithoutFlags(*transport) &&
         (out_ == nullptr || !automationWaiting())) {
         anchorTransport(*transport);
-        renderPiece<Sample>(nullptr, channels, 0, frames);
+        renderPiece<Sample>(nullptr, channelsOfBlock<Sample>(process), 0, frames);
         return;
     }
 
@@ -218,6 +224,7 @@ void ClapTessarel::renderBlock(const clap::Process& process)
     // traps, no denormals), and the host gets its own mode back.
     const engine::ScopedFloatingPointMode floatingPointMode;
     const engine::HeldFloatingPointMode mode(floatingPointMode);
+    const BlockChannels<Sample> channels = channelsOfBlock<Sample>(process);
     if (out_ != nullptr)
         sendQueuedAutomation(out_);
     if (transport != nullptr)

@@ -111,6 +111,8 @@ private:
     template <typename Sample>
     struct BlockChannels;
     template <typename Sample>
+    static BlockChannels<Sample> channelsOfBlock(const clap::Process& process);
+    template <typename Sample>
     void renderBlock(const clap::Process& process);
     // The events in order, the pieces between them; answers the frame reached.
     template <typename Sample>
