@@ -160,8 +160,6 @@ void EffectCore::queuePatternEvent(int32_t frame, const uint8_t* bytes, int32_t 
     scheduler.queue(frame, bytes, size, noteModeFromByte(noteMode.load(std::memory_order_acquire)));
 }
 
-void EffectCore::setTimeSignature(TimeSignature newSignature) noexcept { signature = newSignature; }
-
 PatternChoice EffectCore::patternChoice() const noexcept
 {
     return {noteModeFromByte(noteMode.load(std::memory_order_acquire)),

@@ -62,7 +62,8 @@ public:
     void queuePatternEvent(int32_t frame, const uint8_t* bytes, int32_t size) noexcept;
     // The host's time signature for the coming blocks, where bars are
     // counted (4/4 until told; a signature out of range counts as 4/4).
-    void setTimeSignature(TimeSignature signature) noexcept;
+    // (Inline: formats that deliver transport as events set it every block.)
+    void setTimeSignature(TimeSignature newSignature) noexcept { signature = newSignature; }
 
     // --- The MIDI pattern choice (any thread; the audio thread takes it at
     // the next block). New instances start from the per-user default.
