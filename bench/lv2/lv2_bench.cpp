@@ -3,7 +3,10 @@
 // program and the transport rolling at 128 BPM, given at every block as
 // hosts give it, per block size. Each host is as lean as its format
 // allows: buffers that stay in place (connected once), the time written in
-// place into one prepared structure or sequence. The cases:
+// place into one prepared structure or sequence. Both hosts write the
+// moving time values of every block inside the timed rounds, as a real host
+// pays for them: the LV2 host the position object's frame, bar, barBeat and
+// beat, the VST 2.4 host samplePos, ppqPos and barStartPos. The cases:
 //
 //   lean-position          time:Position with speed, tempo and beat only
 //   full-position          the whole object as a DAW sends it every block
@@ -196,7 +199,12 @@ public:
         for (int64_t start = 0; start < kFrames; start += block, ++count) {
             if (changeParameter)
                 host.setParameter(kParamMix, changingValue(count));
-            host.process(audio.inputs, audio.outputs, block, beatAt(start));
+            // The moving values the LV2 host writes too: the frame, the
+            // position and the bar's start.
+            const double beat = beatAt(start);
+            host.time.samplePos = static_cast<double>(start);
+            host.time.barStartPos = static_cast<double>(static_cast<int64_t>(beat / 4.0)) * 4.0;
+            host.process(audio.inputs, audio.outputs, block, beat);
         }
         benchmark::DoNotOptimize(audio.out[0].data());
     }

@@ -6,13 +6,6 @@
 
 namespace tessarel::lv2 {
 
-uint32_t objectType(const LV2_Atom& atom, const Urids& urids)
-{
-    if ((atom.type != urids.atomObject && atom.type != urids.atomBlank) || atom.size < sizeof(LV2_Atom_Object_Body))
-        return 0;
-    return reinterpret_cast<const LV2_Atom_Object_Body*>(&atom + 1)->otype;
-}
-
 const LV2_Atom* objectProperty(const LV2_Atom& object, uint32_t key)
 {
     const LV2_Atom* found = nullptr;

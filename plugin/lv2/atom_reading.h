@@ -35,8 +35,13 @@ void forEachEvent(const LV2_Atom_Sequence* sequence, const Urids& urids, Visit&&
 }
 
 // The object's type when `atom` is an object (atom:Object, or the older
-// atom:Blank), else 0.
-uint32_t objectType(const LV2_Atom& atom, const Urids& urids);
+// atom:Blank), else 0. (Inline: hosts send a time position every block.)
+inline uint32_t objectType(const LV2_Atom& atom, const Urids& urids)
+{
+    if ((atom.type != urids.atomObject && atom.type != urids.atomBlank) || atom.size < sizeof(LV2_Atom_Object_Body))
+        return 0;
+    return reinterpret_cast<const LV2_Atom_Object_Body*>(&atom + 1)->otype;
+}
 
 // Calls visit(key, value) for each property of an object (atom:Object or
 // atom:Blank), in order, stopping at the first that does not fit.

@@ -235,7 +235,11 @@ LV2_Worker_Status Lv2Effect::work(uint32_t size, const void* data)
 
 void Lv2Effect::processTimeline(const engine::HeldFloatingPointMode& mode, uint32_t frames)
 {
+    // The time of the piece that starts at `done`, taken as soon as it is
+    // known: the next anchor's values go on to the engine without a detour.
     uint32_t done = 0;
+    engine::HostTime pieceTime = transport.now(sampleRate);
+    const Piece piece{mode, frames, core.patternChoice().notes != NoteMode::off};
     forEachEvent(timeIn, urids, [&](int64_t at, const LV2_Atom& event) {
         if (objectType(event, urids) != urids.timePosition)
             return;
@@ -244,7 +248,7 @@ void Lv2Effect::processTimeline(const engine::HeldFloatingPointMode& mode, uint3
                                : at >= static_cast<int64_t>(frames) ? frames
                                                                     : static_cast<uint32_t>(at);
         if (frame > done) {
-            processPiece(mode, done, frame - done, frames);
+            processPiece(piece, pieceTime, done, frame - done);
             done = frame;
         }
         const TimePosition position = timeReader.read(event, urids);
@@ -262,9 +266,10 @@ void Lv2Effect::processTimeline(const engine::HeldFloatingPointMode& mode, uint3
             lastBeatUnit = position.beatUnit;
         }
         transport.anchor(position.quarters, position.beatsPerMinute, lastSpeed, sampleRate);
+        pieceTime = transport.now(sampleRate);
     });
     if (frames > done)
-        processPiece(mode, done, frames - done, frames);
+        processPiece(piece, pieceTime, done, frames - done);
 }
 
 void Lv2Effect::queuePatternEvents(uint32_t start, uint32_t frames, uint32_t blockFrames)
@@ -283,17 +288,16 @@ void Lv2Effect::queuePatternEvents(uint32_t start, uint32_t frames, uint32_t blo
     });
 }
 
-void Lv2Effect::processPiece(const engine::HeldFloatingPointMode& mode, uint32_t start, uint32_t frames,
-                             uint32_t blockFrames)
+void Lv2Effect::processPiece(const Piece& piece, const engine::HostTime& time, uint32_t start, uint32_t frames)
 {
-    if (core.patternChoice().notes != NoteMode::off)
-        queuePatternEvents(start, frames, blockFrames);
+    if (piece.patternEvents)
+        queuePatternEvents(start, frames, piece.blockFrames);
     // Ports as the host connected them: the core answers a missing one
     // (see docs/effect-core.md).
     const auto from = [start](auto* port) { return port != nullptr ? port + start : nullptr; };
     const float* in[2] = {from(audioIn[0]), from(audioIn[1])};
     float* out[2] = {from(audioOut[0]), from(audioOut[1])};
-    core.process(mode, transport.now(sampleRate), sampleRate, in, out, static_cast<int32_t>(frames));
+    core.process(piece.mode, time, sampleRate, in, out, static_cast<int32_t>(frames));
     transport.advance(static_cast<int32_t>(frames));
 }
 

@@ -60,9 +60,14 @@ private:
     void switchLearnMode(bool on);
     void finishPendingLearnOff();
     void processTimeline(const engine::HeldFloatingPointMode& mode, uint32_t frames);
-    // `blockFrames`: the whole block's, for MIDI events at or past its end.
-    void processPiece(const engine::HeldFloatingPointMode& mode, uint32_t start, uint32_t frames,
-                      uint32_t blockFrames);
+    // What every piece of a block shares.
+    struct Piece {
+        const engine::HeldFloatingPointMode& mode;
+        uint32_t blockFrames; // the whole block's, for MIDI events at or past its end
+        bool patternEvents;   // the pattern choice gives MIDI events a meaning
+    };
+    // The frames from `start` at host time `time`.
+    void processPiece(const Piece& piece, const engine::HostTime& time, uint32_t start, uint32_t frames);
     void queuePatternEvents(uint32_t start, uint32_t frames, uint32_t blockFrames);
     void writeNotifications(uint32_t frames);
     void notePortChange(int32_t index, float portValue);

@@ -1,7 +1,10 @@
 #include "plugin/lv2/time_position.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "plugin/lv2/atom_reading.h"
@@ -12,16 +15,8 @@ namespace {
 
 constexpr double kNotGiven = std::numeric_limits<double>::quiet_NaN();
 
-} // namespace
-
-namespace {
-
-// The fields a position object may give.
-enum Field : int8_t { kBeat, kBeatsPerMinute, kSpeed, kBar, kBarBeat, kBeatsPerBar, kBeatUnit, kFieldCount };
-
-struct Fields {
-    double value[kFieldCount] = {kNotGiven, kNotGiven, kNotGiven, kNotGiven, kNotGiven, kNotGiven, kNotGiven};
-};
+// The fields a position object may give, as indexes.
+enum FieldIndex : int8_t { kBeat, kBeatsPerMinute, kSpeed, kBar, kBarBeat, kBeatsPerBar, kBeatUnit, kFieldCount };
 
 // beats x 4 / beatUnit. With quarters as the unit that is the beat itself
 // (times 4 and by 4 are exact for a normal number or zero that does not
@@ -35,12 +30,12 @@ double quartersOfBeats(double beats, double beatUnit)
     return beats * 4.0 / beatUnit;
 }
 
-TimePosition positionOf(const Fields& fields)
+TimePosition positionOf(const double (&values)[kFieldCount])
 {
-    TimePosition position{kNotGiven, fields.value[kBeatsPerMinute], fields.value[kSpeed], kNotGiven, kNotGiven};
-    const double beat = fields.value[kBeat], bar = fields.value[kBar], barBeat = fields.value[kBarBeat];
-    const double beatsPerBar = fields.value[kBeatsPerBar];
-    double beatUnit = fields.value[kBeatUnit];
+    TimePosition position{kNotGiven, values[kBeatsPerMinute], values[kSpeed], kNotGiven, kNotGiven};
+    const double beat = values[kBeat], bar = values[kBar], barBeat = values[kBarBeat];
+    const double beatsPerBar = values[kBeatsPerBar];
+    double beatUnit = values[kBeatUnit];
     position.beatsPerBar = beatsPerBar;
     position.beatUnit = beatUnit;
     // A beat unit that is not a positive number means quarters.
@@ -55,83 +50,107 @@ TimePosition positionOf(const Fields& fields)
     return position;
 }
 
+template <class Value>
+Value valueAt(const uint8_t* place)
+{
+    Value value;
+    std::memcpy(&value, place, sizeof value);
+    return value;
+}
+
+uint64_t wordAt(const uint8_t* place) { return valueAt<uint64_t>(place); }
+
 } // namespace
+
+double TimePositionReader::numberAt(const uint8_t* value, Number number)
+{
+    switch (number) {
+    case Number::float32: return static_cast<double>(valueAt<float>(value));
+    case Number::float64: return valueAt<double>(value);
+    case Number::int32: return static_cast<double>(valueAt<int32_t>(value));
+    default: return static_cast<double>(valueAt<int64_t>(value));
+    }
+}
+
+uint64_t TimePositionReader::bitsAt(const uint8_t* value, Number number)
+{
+    if (number == Number::float64 || number == Number::int64)
+        return wordAt(value);
+    return valueAt<uint32_t>(value);
+}
 
 TimePosition TimePositionReader::read(const LV2_Atom& object, const Urids& urids)
 {
     if (placeCount < 0 || object.size != objectSize)
         return walk(object, urids);
-    // Every remembered header compared at once (the places do not depend
-    // on each other's loads).
+    // One pass: every remembered header compared, and a number whose bits
+    // changed converted (one with the bits it had gives the value it gave:
+    // tempo, speed and signature only compare). Should a header differ, the
+    // walk reads the whole object again.
     const auto* body = reinterpret_cast<const uint8_t*>(&object + 1);
-    uint32_t differs = 0;
+    uint64_t differs = 0;
     for (int i = 0; i < placeCount; ++i) {
-        const Place& place = places[i];
-        const auto* property = reinterpret_cast<const LV2_Atom_Property_Body*>(body + place.offset);
-        differs |= (property->key ^ place.key) | (property->value.size ^ place.size) |
-                   (property->value.type ^ place.type);
-    }
-    return differs == 0 ? fromPlaces(object) : walk(object, urids);
-}
-
-TimePosition TimePositionReader::fromPlaces(const LV2_Atom& object) const
-{
-    const auto* body = reinterpret_cast<const uint8_t*>(&object + 1);
-    Fields fields;
-    for (int i = 0; i < readCount; ++i) {
-        const Read& read = reads[i];
-        const void* value = body + read.offset;
-        double number;
-        switch (read.number) {
-        case Number::float32: number = static_cast<double>(*static_cast<const float*>(value)); break;
-        case Number::float64: number = *static_cast<const double*>(value); break;
-        case Number::int32: number = static_cast<double>(*static_cast<const int32_t*>(value)); break;
-        default: number = static_cast<double>(*static_cast<const int64_t*>(value)); break;
+        Place& place = places[i];
+        const uint8_t* property = body + place.offset;
+        differs |= (wordAt(property) ^ place.keyWord) |
+                   (wordAt(property + offsetof(LV2_Atom_Property_Body, value)) ^ place.atomWord);
+        if (place.field < 0)
+            continue;
+        const uint8_t* number = property + sizeof(LV2_Atom_Property_Body);
+        const uint64_t bits = bitsAt(number, place.number);
+        if (bits != place.bits) {
+            place.bits = bits;
+            const double value = numberAt(number, place.number);
+            values[place.field] = std::isfinite(value) ? value : kNotGiven;
         }
-        if (std::isfinite(number))
-            fields.value[read.field] = number;
     }
-    return positionOf(fields);
+    return differs == 0 ? positionOf(values) : walk(object, urids);
 }
 
 TimePosition TimePositionReader::walk(const LV2_Atom& object, const Urids& urids)
 {
-    Fields fields;
+    static_assert(kFields == kFieldCount);
+    std::fill(std::begin(values), std::end(values), kNotGiven);
     int count = 0;
-    readCount = 0;
+    uint32_t given = 0; // the fields given as numbers, as bits
+    bool givenTwice = false;
     const auto* body = reinterpret_cast<const uint8_t*>(&object + 1);
     forEachProperty(object, [&](uint32_t key, const LV2_Atom& value) {
-        const int8_t field = key == urids.timeBeat             ? kBeat
-                             : key == urids.timeBeatsPerMinute ? kBeatsPerMinute
-                             : key == urids.timeSpeed          ? kSpeed
-                             : key == urids.timeBar            ? kBar
-                             : key == urids.timeBarBeat        ? kBarBeat
-                             : key == urids.timeBeatsPerBar    ? kBeatsPerBar
-                             : key == urids.timeBeatUnit       ? kBeatUnit
-                                                               : -1;
+        int8_t field = key == urids.timeBeat             ? kBeat
+                       : key == urids.timeBeatsPerMinute ? kBeatsPerMinute
+                       : key == urids.timeSpeed          ? kSpeed
+                       : key == urids.timeBar            ? kBar
+                       : key == urids.timeBarBeat        ? kBarBeat
+                       : key == urids.timeBeatsPerBar    ? kBeatsPerBar
+                       : key == urids.timeBeatUnit       ? kBeatUnit
+                                                         : -1;
         double number = kNotGiven;
-        const bool numeric = field >= 0 && numberValue(&value, urids, number);
-        if (numeric && std::isfinite(number))
-            fields.value[field] = number;
-        // Remember the place; only numbers that go somewhere are read again.
+        if (field >= 0 && !numberValue(&value, urids, number))
+            field = -1; // not a number: goes nowhere
+        if (field >= 0) {
+            givenTwice = givenTwice || (given & (1u << field)) != 0;
+            given |= 1u << field;
+            if (std::isfinite(number))
+                values[field] = number; // the later finite value counts
+        }
+        // Remember the place (with its header) to find it again.
         if (count < kPlaces) {
-            const auto offset = static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(&value) - body);
-            places[count] = {static_cast<uint32_t>(offset - offsetof(LV2_Atom_Property_Body, value)), key, value.size,
-                             value.type};
-            if (numeric) {
-                const Number kind = value.type == urids.atomFloat    ? Number::float32
-                                    : value.type == urids.atomDouble ? Number::float64
-                                    : value.type == urids.atomInt    ? Number::int32
-                                                                     : Number::int64;
-                reads[readCount++] = {static_cast<uint32_t>(offset + sizeof(LV2_Atom)), field, kind};
-            }
+            const auto* property = reinterpret_cast<const uint8_t*>(&value) - offsetof(LV2_Atom_Property_Body, value);
+            const Number kind = value.type == urids.atomFloat    ? Number::float32
+                                : value.type == urids.atomDouble ? Number::float64
+                                : value.type == urids.atomInt    ? Number::int32
+                                                                 : Number::int64;
+            const auto* at = reinterpret_cast<const uint8_t*>(&value + 1);
+            places[count] = {static_cast<uint32_t>(property - body), field, kind, wordAt(property),
+                             wordAt(reinterpret_cast<const uint8_t*>(&value)), field >= 0 ? bitsAt(at, kind) : 0};
         }
         ++count;
     });
-    // An object with more properties than places is walked every time.
-    placeCount = count <= kPlaces ? count : -1;
+    // An object with more properties than places, or with a field given
+    // twice, is walked every time.
+    placeCount = count <= kPlaces && !givenTwice ? count : -1;
     objectSize = object.size;
-    return positionOf(fields);
+    return positionOf(values);
 }
 
 TimePosition readTimePosition(const LV2_Atom& object, const Urids& urids)

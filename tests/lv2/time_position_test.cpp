@@ -132,6 +132,15 @@ TEST(Lv2TimePosition, AReaderThatRemembersTheLastLayoutReadsEveryObjectAsAFreshO
     shorter.pop_back();
     std::vector<Field> longer = ardour;
     longer.push_back({LV2_TIME__beat, 'd', 99.0}); // a later duplicate wins
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    std::vector<Field> withoutBeat = ardour; // the position from bar and barBeat
+    withoutBeat[4] = {LV2_TIME__frame, 'd', 7};
+    std::vector<Field> beatTwice = ardour;   // a later non-finite duplicate does not count
+    beatTwice[0] = {LV2_TIME__beat, 'd', 3.0};
+    beatTwice[4] = {LV2_TIME__beat, 'd', kNaN};
+    std::vector<Field> beatTwiceFinite = beatTwice;
+    beatTwiceFinite[4].value = 5.0;
     const std::vector<std::vector<Field>> sequence = {
         ardour,
         with(4, {LV2_TIME__beat, 'd', 15.25}),            // the values move on
@@ -139,6 +148,14 @@ TEST(Lv2TimePosition, AReaderThatRemembersTheLastLayoutReadsEveryObjectAsAFreshO
         with(5, {LV2_TIME__beatUnit, 'f', 8}),            // another type of the same size
         with(1, {LV2_TIME__frame, 'f', 0}),               // a key that goes nowhere
         shorter, longer, ardour, {},
+        // The same layout with other values: tempo, speed, signature,
+        // values that stop and start being finite.
+        ardour, with(7, {LV2_TIME__beatsPerMinute, 'f', 140}), with(1, {LV2_TIME__speed, 'f', 0}),
+        with(6, {LV2_TIME__beatsPerBar, 'f', 7}), with(5, {LV2_TIME__beatUnit, 'i', 8}),
+        with(4, {LV2_TIME__beat, 'd', kInfinity}), with(4, {LV2_TIME__beat, 'd', kNaN}), ardour,
+        with(7, {LV2_TIME__beatsPerMinute, 'f', kNaN}), ardour,
+        withoutBeat, with(3, {LV2_TIME__barBeat, 'f', 1.5}), withoutBeat,
+        beatTwice, beatTwiceFinite, beatTwice, ardour,
     };
     const Urids ids(*urids().feature());
     TimePositionReader reader;
@@ -150,7 +167,9 @@ TEST(Lv2TimePosition, AReaderThatRemembersTheLastLayoutReadsEveryObjectAsAFreshO
         const TimePosition fresh = readTimePosition(object, ids);
         for (const auto& [a, b] : {std::pair{remembered.quarters, fresh.quarters},
                                    std::pair{remembered.beatsPerMinute, fresh.beatsPerMinute},
-                                   std::pair{remembered.speed, fresh.speed}})
+                                   std::pair{remembered.speed, fresh.speed},
+                                   std::pair{remembered.beatsPerBar, fresh.beatsPerBar},
+                                   std::pair{remembered.beatUnit, fresh.beatUnit}})
             EXPECT_TRUE(a == b || (std::isnan(a) && std::isnan(b))) << a << " " << b;
     }
     const std::vector<uint8_t> last = position(longer);
