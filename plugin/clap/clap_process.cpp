@@ -211,8 +211,8 @@ void ClapTessarel::renderBlock(const clap::Process& process)
     // The usual block: the transport at its start, no other event, nothing
     // to send. Nothing of it is computed here (the piece starts at the
     // transport's own position), and the core computes all in the
-    // processing mode itself, as for VST 2.4: switching the mode here too
-    // would cost more than the rest of the wrapper.
+    // processing mode itself, as for VST 2.4 (switching the mode here as
+    // well cost about 2.5 % at 64-frame blocks, see docs/clap.md).
     if (count == 0 && frames <= kLongestCall && transport != nullptr && anchorsWithoutFlags(*transport) &&
         (out_ == nullptr || !automationWaiting())) {
         anchorTransport(*transport);
