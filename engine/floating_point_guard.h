@@ -219,12 +219,26 @@ private:
     ScopedX87Mode x87_;
 };
 
-// Shows that the caller holds a ScopedFloatingPointMode for the whole of a
+// Shows that the caller holds the processing mode (ScopedCallMode) for the whole of a
 // call (a wrapper that handles its events in the processing mode too): the
 // call then does not read the mode again.
 class HeldFloatingPointMode {
 public:
     explicit HeldFloatingPointMode(const ScopedFloatingPointMode&) noexcept {}
+    explicit HeldFloatingPointMode(const ScopedArithmeticMode&) noexcept {}
 };
+
+// What a wrapper (or the core) holds around its own code in a processing
+// call: the arithmetic unit's mode, and on Windows the x87 unit's too. That
+// code calls into the core and the parameter table, whose C library calls
+// are not checked one by one as the engine's are; MinGW's C library computes
+// some functions (exp, fmod) in the x87 unit, glibc's double-precision ones
+// on x86-64 compute in SSE (its x87 code serves long double, used nowhere
+// here), so on Linux the x87 unit is left alone.
+#if defined(_WIN32)
+using ScopedCallMode = ScopedFloatingPointMode;
+#else
+using ScopedCallMode = ScopedArithmeticMode;
+#endif
 
 } // namespace tessarel::engine

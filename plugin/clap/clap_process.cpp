@@ -222,7 +222,7 @@ void ClapTessarel::renderBlock(const clap::Process& process)
 
     // Otherwise the events are handled in the processing mode too (no
     // traps, no denormals), and the host gets its own mode back.
-    const engine::ScopedFloatingPointMode floatingPointMode;
+    const engine::ScopedCallMode floatingPointMode;
     const engine::HeldFloatingPointMode mode(floatingPointMode);
     const BlockChannels<Sample> channels = channelsOfBlock<Sample>(process);
     if (out_ != nullptr)

@@ -110,7 +110,7 @@ void EffectCore::processBlock(const engine::HeldFloatingPointMode* mode, const e
     }
     // The pattern's arithmetic and its program selections in the processing
     // mode too, as the engine's pieces are: one mode for the whole block.
-    const engine::ScopedFloatingPointMode floatingPointMode;
+    const engine::ScopedCallMode floatingPointMode;
     const engine::HeldFloatingPointMode held(floatingPointMode);
     EnginePieces<Sample> heldPieces(engine, store, host, &held, sampleRate, inputs, outputs);
     scheduler.runBlock(time, sampleRate, frames, quantise, signature, heldPieces);

@@ -263,7 +263,7 @@ tresult Component::process(ProcessData& data)
         return kInvalidArgument;
     // The points are applied in the processing mode too (no traps, no
     // denormals), and the host gets its own mode back.
-    engine::ScopedFloatingPointMode floatingPointMode;
+    engine::ScopedCallMode floatingPointMode;
     const engine::HeldFloatingPointMode mode(floatingPointMode);
     output_ = data.outputParameterChanges;
     readTransport(data.processContext);
