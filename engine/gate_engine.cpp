@@ -4,6 +4,7 @@
 
 #include "engine/floating_point_guard.h"
 #include "engine/gain_stage.h"
+#include "engine/library_math.h"
 #include "engine/rate_table.h"
 
 namespace tessarel::engine {
@@ -38,7 +39,7 @@ int clampIndex(int index, int last)
 
 double smoothingCoefficient(double sampleRate)
 {
-    return 1.0 - std::exp((1.0 / sampleRate) * -628.318530717959);
+    return 1.0 - libraryExp((1.0 / sampleRate) * -628.318530717959);
 }
 
 GateEngine::GateEngine()
@@ -178,13 +179,20 @@ template <typename Sample>
 void GateEngine::process(const HostTime& time, double sr, const Sample* const* inputs, Sample* const* outputs,
                          int32_t frames)
 {
-    const ScopedFloatingPointMode floatingPointMode;
-    process(HeldFloatingPointMode{floatingPointMode}, time, sr, inputs, outputs, frames);
+    const ScopedArithmeticMode arithmeticMode;
+    processInMode(time, sr, inputs, outputs, frames);
 }
 
 template <typename Sample>
 void GateEngine::process(const HeldFloatingPointMode&, const HostTime& time, double sr, const Sample* const* inputs,
                          Sample* const* outputs, int32_t frames)
+{
+    processInMode(time, sr, inputs, outputs, frames);
+}
+
+template <typename Sample>
+void GateEngine::processInMode(const HostTime& time, double sr, const Sample* const* inputs, Sample* const* outputs,
+                               int32_t frames)
 {
     const Block block = beginBlock(time, sr, inputs, outputs, frames);
     if (block.frames != 0) {
@@ -200,7 +208,7 @@ template <typename Sample>
 void GateEngine::processPlain(const HostTime& time, double sr, const Sample* const* inputs, Sample* const* outputs,
                               int32_t frames)
 {
-    ScopedFloatingPointMode floatingPointMode;
+    const ScopedArithmeticMode arithmeticMode;
     const Block block = beginBlock(time, sr, inputs, outputs, frames);
     if (block.frames != 0)
         runPlain(block, inputs, outputs);

@@ -72,7 +72,8 @@ public:
     // the smoothing follow it from this block on, while the gains, ramps and
     // position carry over. Audio thread; no allocation, no lock; the
     // floating-point mode of floating_point_guard.h for the duration of the
-    // call. Inputs and outputs may be the same memory.
+    // call (the x87 unit's only around the C library's functions, the one
+    // place it may be used). Inputs and outputs may be the same memory.
     template <typename Sample>
     void process(const HostTime& time, double sampleRate, const Sample* const* inputs, Sample* const* outputs,
                  int32_t frames);
@@ -118,6 +119,10 @@ private:
     template <typename Sample>
     Block beginBlock(const HostTime& time, double sampleRate, const Sample* const* inputs, Sample* const* outputs,
                      int32_t frames);
+    // process() after the floating-point mode is set.
+    template <typename Sample>
+    void processInMode(const HostTime& time, double sampleRate, const Sample* const* inputs, Sample* const* outputs,
+                       int32_t frames);
     [[gnu::noinline]] void refreshSnapshot();
     void publishPlayingStep(const Block& block);
 

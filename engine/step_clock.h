@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/library_math.h"
+
 namespace tessarel::engine {
 
 // The host's answer to the time request of one block.
@@ -30,7 +32,7 @@ inline double wrapIntoPattern(double x, double length)
     if (std::fabs(x) < 4503599627370496.0)
         r = x - static_cast<double>(static_cast<int64_t>(x * inverse)) * length;
     else
-        r = std::fmod(x, length);
+        r = libraryFmod(x, length);
     if (r < 0.0)
         r += length;
     if (r >= length) // a tiny negative remainder rounds up to length
@@ -104,7 +106,7 @@ struct StepClock {
         // A whole pattern or more per sample: only the remainder moves the
         // pattern, and the position then needs one subtraction per sample.
         if (increment >= length)
-            increment = std::fmod(increment, length);
+            increment = libraryFmod(increment, length);
         return increment;
     }
 

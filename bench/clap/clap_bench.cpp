@@ -4,8 +4,10 @@
 // host does what a lean host does every block: it fills the block's
 // transport event (position in beats and seconds, tempo, bar, time
 // signature) and the process structure, and passes an event list and an
-// output queue; the VST 2.4 host answers the time request from one
-// structure. The cases:
+// output queue; the VST 2.4 host fills its time structure with the same
+// (position in quarters and samples, bar start, tempo, time signature) for
+// every call and answers the time request from it. Both hosts' work is
+// inside the timed rounds, as a real host pays it. The cases:
 //
 //   transport              a transport event every block, no other events
 //   transport+automation   and one Mix change in the middle of every block
@@ -163,6 +165,7 @@ public:
         : block(blockFrames), automate(automating), audio(blockFrames),
           host(TESSAREL_VST2_MODULE, kRate, blockFrames, kProgram)
     {
+        host.time.flags |= kVstBarsValid;
     }
     bool loaded() const { return host.loaded(); }
 
@@ -172,19 +175,29 @@ public:
         const int half = block / 2;
         for (int64_t start = 0; start < kFrames; start += block, ++count) {
             if (!automate) {
-                host.process(audio.inputs, audio.outputs, block, beatAt(start));
+                processAt(start, audio.inputs, audio.outputs, block);
                 continue;
             }
-            host.process(audio.inputs, audio.outputs, half, beatAt(start));
+            processAt(start, audio.inputs, audio.outputs, half);
             host.setParameter(tessarel::kParamMix, mixAt(count));
             float* in[2] = {audio.inputs[0] + half, audio.inputs[1] + half};
             float* out[2] = {audio.outputs[0] + half, audio.outputs[1] + half};
-            host.process(in, out, block - half, beatAt(start + half));
+            processAt(start + half, in, out, block - half);
         }
         benchmark::DoNotOptimize(audio.out[0].data());
     }
 
 private:
+    // The call's time as a host fills it, the same as the CLAP host gives
+    // (position in quarters and in samples, the bar's start), then the call.
+    void processAt(int64_t frame, float** in, float** out, int frames)
+    {
+        const double beats = beatAt(frame);
+        host.time.samplePos = static_cast<double>(frame);
+        host.time.barStartPos = std::floor(beats / 4.0) * 4.0;
+        host.process(in, out, frames, beats);
+    }
+
     int block;
     bool automate;
     Audio audio;

@@ -8,6 +8,7 @@
 // Events out of order count as at the frame reached so far, events past the
 // end as at the end.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -19,6 +20,9 @@
 namespace tessarel::clap {
 
 namespace {
+
+// The engine counts frames in int32.
+constexpr uint32_t kLongestCall = 1u << 30;
 
 bool isCore(const clap::EventHeader& event)
 {
@@ -67,6 +71,21 @@ bool patternBytesOf(const clap::EventHeader& event, uint8_t (&bytes)[3])
     bytes[1] = static_cast<uint8_t>(note.key);
     bytes[2] = static_cast<uint8_t>(scaled < 1.0 ? 1.0 : scaled);
     return true;
+}
+
+// A transport whose numbers convert without rounding and compare without
+// raising a floating-point flag: a position in beats within 2^53 units, a
+// tempo that is a normal number or not given. Anchoring it leaves the
+// host's floating-point mode untouched, whatever that mode is.
+bool anchorsWithoutFlags(const clap::EventTransport& t)
+{
+    constexpr int64_t kExact = int64_t{1} << 53;
+    if ((t.flags & clap::kTransportHasBeatsTimeline) == 0 || t.songPosBeats > kExact || t.songPosBeats < -kExact)
+        return false;
+    if ((t.flags & clap::kTransportHasTempo) == 0)
+        return true;
+    const uint64_t exponent = (std::bit_cast<uint64_t>(t.tempo) >> 52) & 0x7FF;
+    return exponent != 0 && exponent != 0x7FF;
 }
 
 template <typename Sample>
@@ -134,47 +153,119 @@ void ClapTessarel::applyMidiEvents(const clap::InputEvents* in, uint32_t count)
 }
 
 template <typename Sample>
-void ClapTessarel::renderPiece(const engine::HeldFloatingPointMode& mode, const clap::Process& process, uint32_t begin,
-                               uint32_t end)
-{
-    // The host's channels as they are: the core answers a missing one (see
-    // docs/effect-core.md).
+struct ClapTessarel::BlockChannels {
     const Sample* in[2];
     Sample* out[2];
-    for (uint32_t c = 0; c < 2; ++c) {
-        in[c] = hostChannel<Sample>(process.audioInputs, process.audioInputsCount, c);
-        out[c] = hostChannel<Sample>(process.audioOutputs, process.audioOutputsCount, c);
-    }
-    // The engine counts frames in int32.
-    constexpr uint32_t kLongestCall = 1u << 30;
+};
+
+template <typename Sample>
+void ClapTessarel::renderPiece(const engine::HeldFloatingPointMode* mode, const BlockChannels<Sample>& channels,
+                               uint32_t begin, uint32_t end)
+{
     for (uint32_t at = begin; at < end;) {
         const uint32_t frames = std::min(kLongestCall, end - at);
         const Sample* pieceIn[2];
         Sample* pieceOut[2];
         for (uint32_t c = 0; c < 2; ++c) {
-            pieceIn[c] = in[c] != nullptr ? in[c] + at : nullptr;
-            pieceOut[c] = out[c] != nullptr ? out[c] + at : nullptr;
+            pieceIn[c] = channels.in[c] != nullptr ? channels.in[c] + at : nullptr;
+            pieceOut[c] = channels.out[c] != nullptr ? channels.out[c] + at : nullptr;
         }
         pieceStart_ = at;
-        core_.process(mode, transport_.now(sampleRate_), sampleRate_, pieceIn, pieceOut, static_cast<int32_t>(frames));
+        const engine::HostTime time = transport_.now(sampleRate_);
+        if (mode != nullptr)
+            core_.process(*mode, time, sampleRate_, pieceIn, pieceOut, static_cast<int32_t>(frames));
+        else
+            core_.process(time, sampleRate_, pieceIn, pieceOut, static_cast<int32_t>(frames));
         transport_.advance(static_cast<int32_t>(frames));
         at += frames;
     }
 }
 
-void ClapTessarel::renderPiece(const engine::HeldFloatingPointMode& mode, const clap::Process& process, uint32_t begin,
-                               uint32_t end)
+bool ClapTessarel::automationWaiting()
 {
-    if (end <= begin)
+    flushRequested_.store(false, std::memory_order_release);
+    return !automation_.empty();
+}
+
+template <typename Sample>
+ClapTessarel::BlockChannels<Sample> ClapTessarel::channelsOfBlock(const clap::Process& process)
+{
+    // The host's channels as they are: the core answers a missing one (see
+    // docs/effect-core.md).
+    BlockChannels<Sample> channels;
+    for (uint32_t c = 0; c < 2; ++c) {
+        channels.in[c] = hostChannel<Sample>(process.audioInputs, process.audioInputsCount, c);
+        channels.out[c] = hostChannel<Sample>(process.audioOutputs, process.audioOutputsCount, c);
+    }
+    return channels;
+}
+
+template <typename Sample>
+void ClapTessarel::renderBlock(const clap::Process& process)
+{
+    const clap::InputEvents* in = process.inEvents;
+    const uint32_t count = in != nullptr && in->size != nullptr && in->get != nullptr ? in->size(in) : 0;
+    const uint32_t frames = process.framesCount;
+    const clap::EventTransport* transport = process.transport;
+
+    // The usual block: the transport at its start, no other event, nothing
+    // to send. Nothing of it is computed here (the piece starts at the
+    // transport's own position), and the core computes all in the
+    // processing mode itself, as for VST 2.4 (switching the mode here as
+    // well cost about 2.5 % at 64-frame blocks, see docs/clap.md).
+    if (count == 0 && frames <= kLongestCall && transport != nullptr && anchorsWithoutFlags(*transport) &&
+        (out_ == nullptr || !automationWaiting())) {
+        anchorTransport(*transport);
+        renderPiece<Sample>(nullptr, channelsOfBlock<Sample>(process), 0, frames);
         return;
-    // The output port decides the precision (the port asks for a common
-    // sample size on input and output).
-    const bool doubles = process.audioOutputs != nullptr && process.audioOutputsCount > 0 &&
-                         process.audioOutputs[0].data32 == nullptr && process.audioOutputs[0].data64 != nullptr;
-    if (doubles)
-        renderPiece<double>(mode, process, begin, end);
-    else
-        renderPiece<float>(mode, process, begin, end);
+    }
+
+    // Otherwise the events are handled in the processing mode too (no
+    // traps, no denormals), and the host gets its own mode back.
+    const engine::ScopedCallMode floatingPointMode;
+    const engine::HeldFloatingPointMode mode(floatingPointMode);
+    const BlockChannels<Sample> channels = channelsOfBlock<Sample>(process);
+    if (out_ != nullptr)
+        sendQueuedAutomation(out_);
+    if (transport != nullptr)
+        anchorTransport(*transport);
+    uint32_t cursor = 0;
+    if (count != 0)
+        cursor = renderEvents(mode, channels, *in, count, frames);
+    renderPiece(&mode, channels, cursor, frames);
+}
+
+template <typename Sample>
+uint32_t ClapTessarel::renderEvents(const engine::HeldFloatingPointMode& mode, const BlockChannels<Sample>& channels,
+                                    const clap::InputEvents& in, uint32_t count, uint32_t frames)
+{
+    applyMidiEvents(&in, count);
+    uint32_t cursor = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const clap::EventHeader* event = in.get(&in, i);
+        if (event == nullptr)
+            continue;
+        // Only events that change something split the block: others are
+        // skipped (unknown types and spaces, damaged events, NaN).
+        const clap::EventParamValue* change = paramChangeOf(*event);
+        const clap::EventTransport* transport = transportOf(*event);
+        uint8_t bytes[3];
+        if (patternBytesOf(*event, bytes)) { // at its frame of the next piece
+            const uint32_t at = std::clamp(event->time, cursor, frames);
+            core_.queuePatternEvent(static_cast<int32_t>(at - cursor), bytes, 3);
+            continue;
+        }
+        if (change == nullptr && transport == nullptr)
+            continue;
+        const uint32_t at = std::clamp(event->time, cursor, frames);
+        renderPiece(&mode, channels, cursor, at);
+        cursor = at;
+        if (change != nullptr)
+            applyParamEvent(*event);
+        else
+            anchorTransport(*transport);
+    }
+    return cursor;
 }
 
 int32_t ClapTessarel::process(const clap::Process& process)
@@ -182,52 +273,15 @@ int32_t ClapTessarel::process(const clap::Process& process)
     checkAudioThread("process");
     if (!active_)
         return clap::kProcessError;
-    // The events are handled in the processing mode too (no traps, no
-    // denormals), and the host gets its own mode back.
-    const engine::ScopedFloatingPointMode floatingPointMode;
-    const engine::HeldFloatingPointMode mode(floatingPointMode);
     out_ = (process.outEvents != nullptr && process.outEvents->tryPush != nullptr) ? process.outEvents : nullptr;
-    if (out_ != nullptr)
-        sendQueuedAutomation(out_);
-
-    if (process.transport != nullptr)
-        anchorTransport(*process.transport);
-
-    const clap::InputEvents* in = process.inEvents;
-    const bool haveEvents = in != nullptr && in->size != nullptr && in->get != nullptr;
-    const uint32_t count = haveEvents ? in->size(in) : 0;
-    if (haveEvents)
-        applyMidiEvents(in, count);
-
-    const uint32_t frames = process.framesCount;
-    uint32_t cursor = 0;
-    if (haveEvents) {
-        for (uint32_t i = 0; i < count; ++i) {
-            const clap::EventHeader* event = in->get(in, i);
-            if (event == nullptr)
-                continue;
-            // Only events that change something split the block: others
-            // are skipped (unknown types and spaces, damaged events, NaN).
-            const clap::EventParamValue* change = paramChangeOf(*event);
-            const clap::EventTransport* transport = transportOf(*event);
-            uint8_t bytes[3];
-            if (patternBytesOf(*event, bytes)) { // at its frame of the next piece
-                const uint32_t at = std::clamp(event->time, cursor, frames);
-                core_.queuePatternEvent(static_cast<int32_t>(at - cursor), bytes, 3);
-                continue;
-            }
-            if (change == nullptr && transport == nullptr)
-                continue;
-            const uint32_t at = std::clamp(event->time, cursor, frames);
-            renderPiece(mode, process, cursor, at);
-            cursor = at;
-            if (change != nullptr)
-                applyParamEvent(*event);
-            else
-                anchorTransport(*transport);
-        }
-    }
-    renderPiece(mode, process, cursor, frames);
+    // The output port decides the precision (the port asks for a common
+    // sample size on input and output).
+    const bool doubles = process.audioOutputs != nullptr && process.audioOutputsCount > 0 &&
+                         process.audioOutputs[0].data32 == nullptr && process.audioOutputs[0].data64 != nullptr;
+    if (doubles)
+        renderBlock<double>(process);
+    else
+        renderBlock<float>(process);
     out_ = nullptr;
     return clap::kProcessContinue;
 }

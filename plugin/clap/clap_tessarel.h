@@ -107,9 +107,25 @@ private:
     void anchorTransport(const clap::EventTransport& transport);
     void applyParamEvent(const clap::EventHeader& event);
     void applyMidiEvents(const clap::InputEvents* in, uint32_t count);
+    // The host's first two channels of one block, in its precision.
     template <typename Sample>
-    void renderPiece(const engine::HeldFloatingPointMode& mode, const clap::Process& process, uint32_t begin, uint32_t end);
-    void renderPiece(const engine::HeldFloatingPointMode& mode, const clap::Process& process, uint32_t begin, uint32_t end);
+    struct BlockChannels;
+    template <typename Sample>
+    static BlockChannels<Sample> channelsOfBlock(const clap::Process& process);
+    template <typename Sample>
+    void renderBlock(const clap::Process& process);
+    // The events in order, the pieces between them; answers the frame reached.
+    template <typename Sample>
+    uint32_t renderEvents(const engine::HeldFloatingPointMode& mode, const BlockChannels<Sample>& channels,
+                          const clap::InputEvents& in, uint32_t count, uint32_t frames);
+    // `mode`: the floating-point mode this call holds, or null (the core
+    // sets it up for each piece).
+    template <typename Sample>
+    void renderPiece(const engine::HeldFloatingPointMode* mode, const BlockChannels<Sample>& channels, uint32_t begin,
+                     uint32_t end);
+    // Whether editor edits wait to be sent; clears the flush request first,
+    // so that an edit queued from then on asks for one again.
+    bool automationWaiting();
     void sendQueuedAutomation(const clap::OutputEvents* out);
     void pushValue(const clap::OutputEvents* out, int32_t index, float normalised, uint32_t time = 0);
     void pushGesture(const clap::OutputEvents* out, int32_t index, bool begin);

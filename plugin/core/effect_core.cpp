@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/floating_point_guard.h"
 #include "params/parameter_table.h"
 
 namespace tessarel {
@@ -102,8 +103,17 @@ void EffectCore::processBlock(const engine::HeldFloatingPointMode* mode, const e
         return;
     }
     schedulerAtRest = false;
-    scheduler.runBlock(time, sampleRate, frames, quantiseFromByte(quantiseMode.load(std::memory_order_acquire)),
-                       signature, pieces);
+    const Quantise quantise = quantiseFromByte(quantiseMode.load(std::memory_order_acquire));
+    if (mode != nullptr) {
+        scheduler.runBlock(time, sampleRate, frames, quantise, signature, pieces);
+        return;
+    }
+    // The pattern's arithmetic and its program selections in the processing
+    // mode too, as the engine's pieces are: one mode for the whole block.
+    const engine::ScopedCallMode floatingPointMode;
+    const engine::HeldFloatingPointMode held(floatingPointMode);
+    EnginePieces<Sample> heldPieces(engine, store, host, &held, sampleRate, inputs, outputs);
+    scheduler.runBlock(time, sampleRate, frames, quantise, signature, heldPieces);
 }
 
 void EffectCore::process(const engine::HostTime& time, double sampleRate, const float* const* inputs,
@@ -149,8 +159,6 @@ void EffectCore::queuePatternEvent(int32_t frame, const uint8_t* bytes, int32_t 
         scheduler.reset();
     scheduler.queue(frame, bytes, size, noteModeFromByte(noteMode.load(std::memory_order_acquire)));
 }
-
-void EffectCore::setTimeSignature(TimeSignature newSignature) noexcept { signature = newSignature; }
 
 PatternChoice EffectCore::patternChoice() const noexcept
 {

@@ -39,7 +39,8 @@ public:
     // from 0; the clock position is kept).
     void resume(double sampleRate) noexcept;
     // One block; inputs and outputs may be the same memory. `sampleRate` is
-    // the host's current rate. Audio thread.
+    // the host's current rate. All it computes runs in the processing mode
+    // of engine/floating_point_guard.h. Audio thread.
     void process(const engine::HostTime& time, double sampleRate, const float* const* inputs,
                  float* const* outputs, int32_t frames) noexcept;
     void process(const engine::HostTime& time, double sampleRate, const double* const* inputs,
@@ -61,7 +62,8 @@ public:
     void queuePatternEvent(int32_t frame, const uint8_t* bytes, int32_t size) noexcept;
     // The host's time signature for the coming blocks, where bars are
     // counted (4/4 until told; a signature out of range counts as 4/4).
-    void setTimeSignature(TimeSignature signature) noexcept;
+    // (Inline: formats that deliver transport as events set it every block.)
+    void setTimeSignature(TimeSignature newSignature) noexcept { signature = newSignature; }
 
     // --- The MIDI pattern choice (any thread; the audio thread takes it at
     // the next block). New instances start from the per-user default.

@@ -82,7 +82,7 @@ void Lv2Effect::run(uint32_t frames)
     // arrives in, as with VST 2.4), then the audio, split at time events.
     // The transport arithmetic runs in the processing mode too (no traps,
     // no denormals), and the host gets its own mode back.
-    const engine::ScopedFloatingPointMode floatingPointMode;
+    const engine::ScopedCallMode floatingPointMode;
     applyControlPorts();
     handleMidiInput();
     processTimeline(engine::HeldFloatingPointMode(floatingPointMode), frames);

@@ -155,9 +155,11 @@ private:
     // The block's notes and mapped program changes in frames [begin, end)
     // to the core's pattern actions, before the core runs those frames.
     void queuePatternEvents(const ProcessData& data, int32_t begin, int32_t end);
+    // `mode`: the floating-point mode process() holds; the core runs in it
+    // without reading it again.
     template <typename Sample>
-    void renderPiece(const ProcessData& data, int32_t begin, int32_t end);
-    void renderPiece(const ProcessData& data, int32_t begin, int32_t end);
+    void renderPiece(const engine::HeldFloatingPointMode& mode, const ProcessData& data, int32_t begin, int32_t end);
+    void renderPiece(const engine::HeldFloatingPointMode& mode, const ProcessData& data, int32_t begin, int32_t end);
 
     // --- Host notifications (user-interface thread)
     // Tells the host now, or at its next call when one of ours to it or

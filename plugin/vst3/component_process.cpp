@@ -187,7 +187,8 @@ void Component::applyPoint(ParamID id, ParamValue value)
 }
 
 template <typename Sample>
-void Component::renderPiece(const ProcessData& data, int32_t begin, int32_t end)
+void Component::renderPiece(const engine::HeldFloatingPointMode& mode, const ProcessData& data, int32_t begin,
+                            int32_t end)
 {
     Sample* zeros;
     Sample* spare[2];
@@ -230,21 +231,22 @@ void Component::renderPiece(const ProcessData& data, int32_t begin, int32_t end)
                 queuePatternEvents(data, at, at + frames);
             pieceStart_ = at;
             const engine::HostTime time = timeGiven_ ? transport_.now(sampleRate_) : engine::HostTime{};
-            core_.process(time, sampleRate_, pieceIn, pieceOut, frames);
+            core_.process(mode, time, sampleRate_, pieceIn, pieceOut, frames);
         }
         transport_.advance(frames);
         at += frames;
     }
 }
 
-void Component::renderPiece(const ProcessData& data, int32_t begin, int32_t end)
+void Component::renderPiece(const engine::HeldFloatingPointMode& mode, const ProcessData& data, int32_t begin,
+                            int32_t end)
 {
     if (end <= begin)
         return;
     if (data.symbolicSampleSize == kSample64)
-        renderPiece<double>(data, begin, end);
+        renderPiece<double>(mode, data, begin, end);
     else
-        renderPiece<float>(data, begin, end);
+        renderPiece<float>(mode, data, begin, end);
 }
 
 tresult Component::process(ProcessData& data)
@@ -261,7 +263,8 @@ tresult Component::process(ProcessData& data)
         return kInvalidArgument;
     // The points are applied in the processing mode too (no traps, no
     // denormals), and the host gets its own mode back.
-    engine::ScopedFloatingPointMode floatingPointMode;
+    engine::ScopedCallMode floatingPointMode;
+    const engine::HeldFloatingPointMode mode(floatingPointMode);
     output_ = data.outputParameterChanges;
     readTransport(data.processContext);
 
@@ -306,13 +309,13 @@ tresult Component::process(ProcessData& data)
         }
         if (earliest == nullptr)
             break;
-        renderPiece(data, reached, earliestAt);
+        renderPiece(mode, data, reached, earliestAt);
         reached = earliestAt;
         applyPoint(earliest->id, earliest->value);
         ++earliest->next;
         earliest->load();
     }
-    renderPiece(data, reached, frames);
+    renderPiece(mode, data, reached, frames);
     if (frames > 0 && data.outputs != nullptr && data.numOutputs > 0)
         data.outputs[0].silenceFlags = 0;
     output_ = nullptr;

@@ -10,43 +10,49 @@
 namespace tessarel::testing {
 namespace {
 
-void processSilence(ClapTestHost& host)
+// A block of silence, without transport or with the transport alone (as
+// most of a host's blocks are).
+void processSilence(ClapTestHost& host, bool withTransport = false)
 {
     float buffer[32] = {};
     float* io[2] = {buffer, buffer};
-    host.process(io, io, 32);
+    const clap::EventTransport transport = makeTransport(1.0, 120.0, true);
+    host.process(io, io, 32, nullptr, withTransport ? &transport : nullptr);
 }
 
 TEST(ClapEditorSide, EditsReachTheHostAsGesturesWithPlainValues)
 {
-    ClapTestHost host({}, &clap_entry);
-    ASSERT_TRUE(host.loaded()) << host.failure();
-    ASSERT_TRUE(host.activate(44100.0, 32));
-    EditController& editor = editorSideOf(host);
-    editor.beginEdit(kParamRate);
-    editor.setParameterAutomated(kParamRate, 0.5f);   // "1/16": choice 6
-    editor.setParameterAutomated(kParamRate, 7.0f);   // clamped: choice 12
-    editor.endEdit(kParamRate);
-    editor.setParameterAutomated(kParamFirstGate, 0.0f);
-    EXPECT_EQ(host.flushRequests, 1); // once until the host collects
-    EXPECT_EQ(host.value(kParamRate), 12.0); // the effect has it at once
+    for (const bool withTransport : {false, true}) {
+        SCOPED_TRACE(withTransport ? "with the transport" : "without transport");
+        ClapTestHost host({}, &clap_entry);
+        ASSERT_TRUE(host.loaded()) << host.failure();
+        ASSERT_TRUE(host.activate(44100.0, 32));
+        EditController& editor = editorSideOf(host);
+        editor.beginEdit(kParamRate);
+        editor.setParameterAutomated(kParamRate, 0.5f);   // "1/16": choice 6
+        editor.setParameterAutomated(kParamRate, 7.0f);   // clamped: choice 12
+        editor.endEdit(kParamRate);
+        editor.setParameterAutomated(kParamFirstGate, 0.0f);
+        EXPECT_EQ(host.flushRequests, 1); // once until the host collects
+        EXPECT_EQ(host.value(kParamRate), 12.0); // the effect has it at once
 
-    processSilence(host);
-    const std::vector<OutputEvent> out = host.takeOutput();
-    ASSERT_EQ(out.size(), 5u);
-    EXPECT_EQ(out[0].type, clap::kEventParamGestureBegin);
-    EXPECT_EQ(out[0].paramId, static_cast<uint32_t>(kParamRate));
-    EXPECT_EQ(out[1].type, clap::kEventParamValue);
-    EXPECT_EQ(out[1].value, 6.0);
-    EXPECT_EQ(out[2].value, 12.0);
-    EXPECT_EQ(out[3].type, clap::kEventParamGestureEnd);
-    EXPECT_EQ(out[4].paramId, static_cast<uint32_t>(kParamFirstGate));
-    EXPECT_EQ(out[4].value, 0.0);
-    processSilence(host);
-    EXPECT_TRUE(host.takeOutput().empty());
+        processSilence(host, withTransport);
+        const std::vector<OutputEvent> out = host.takeOutput();
+        ASSERT_EQ(out.size(), 5u);
+        EXPECT_EQ(out[0].type, clap::kEventParamGestureBegin);
+        EXPECT_EQ(out[0].paramId, static_cast<uint32_t>(kParamRate));
+        EXPECT_EQ(out[1].type, clap::kEventParamValue);
+        EXPECT_EQ(out[1].value, 6.0);
+        EXPECT_EQ(out[2].value, 12.0);
+        EXPECT_EQ(out[3].type, clap::kEventParamGestureEnd);
+        EXPECT_EQ(out[4].paramId, static_cast<uint32_t>(kParamFirstGate));
+        EXPECT_EQ(out[4].value, 0.0);
+        processSilence(host, withTransport);
+        EXPECT_TRUE(host.takeOutput().empty());
 
-    editor.setParameterAutomated(kParamMix, 0.25f);
-    EXPECT_EQ(host.flushRequests, 2);
+        editor.setParameterAutomated(kParamMix, 0.25f);
+        EXPECT_EQ(host.flushRequests, 2);
+    }
 }
 
 TEST(ClapEditorSide, InactiveTheHostCollectsByFlush)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -256,6 +257,46 @@ TEST(ClapEvents, StrictHostThreadsNeitherTrapNorLoseTheirMode)
         ASSERT_EQ(clap.process(in, o, 512, &events, &transport), clap::kProcessContinue);
         EXPECT_TRUE(allFinite(out)) << program;
         EXPECT_EQ(clap.modeAfterProcess, clap.modeBeforeProcess) << program;
+    }
+}
+
+TEST(ClapEvents, BlocksWithTheTransportAloneKeepAStrictHostsMode)
+{
+    // A block with the transport and no other event: whether its numbers
+    // convert exactly or would raise a flag (a signalling NaN, a denormal
+    // or no tempo, a position beyond 2^53 units, no position at all), the
+    // host's mode, flags included, is what it was.
+    const clap::EventTransport plain = makeTransport(2.0, 128.0, true);
+    auto with = [&](auto change) {
+        clap::EventTransport t = plain;
+        change(t);
+        return t;
+    };
+    const struct {
+        const char* name;
+        clap::EventTransport transport;
+    } cases[] = {
+        {"plain", plain},
+        {"no tempo", with([](clap::EventTransport& t) { t.flags &= ~clap::kTransportHasTempo; })},
+        {"signalling tempo", with([](clap::EventTransport& t) { t.tempo = std::numeric_limits<double>::signaling_NaN(); })},
+        {"denormal tempo", with([](clap::EventTransport& t) { t.tempo = std::numeric_limits<double>::denorm_min(); })},
+        {"zero tempo", with([](clap::EventTransport& t) { t.tempo = 0.0; })},
+        {"inexact position", with([](clap::EventTransport& t) { t.songPosBeats = INT64_MAX; })},
+        {"no position", with([](clap::EventTransport& t) { t.flags &= ~clap::kTransportHasBeatsTimeline; })},
+    };
+    for (const auto& c : cases) {
+        ClapTestHost clap;
+        clap.strictFloatingPoint = true;
+        ASSERT_TRUE(clap.activate(kRate, 256));
+        const StereoAudio input = testSignal(256);
+        for (int block = 0; block < 3; ++block) {
+            StereoAudio out{std::vector<float>(256), std::vector<float>(256)};
+            float* in[2] = {const_cast<float*>(input.left.data()), const_cast<float*>(input.right.data())};
+            float* o[2] = {out.left.data(), out.right.data()};
+            ASSERT_EQ(clap.process(in, o, 256, nullptr, &c.transport), clap::kProcessContinue) << c.name;
+            EXPECT_TRUE(allFinite(out)) << c.name;
+            EXPECT_EQ(clap.modeAfterProcess, clap.modeBeforeProcess) << c.name << " block " << block;
+        }
     }
 }
 

@@ -106,6 +106,33 @@ TEST_F(ClapPattern, SelectionIsToldAsParameterEventsAtItsFrame)
     }
 }
 
+TEST_F(ClapPattern, ASelectionInABlockWithoutEventsKeepsAStrictHostsMode)
+{
+    // The note asks for program 4 at the next bar, which falls in a later
+    // block that has the transport alone: the selection and its values for
+    // the host are computed in the processing mode there too.
+    writeChoice(Notes::program, Quantising::bar);
+    ClapTestHost expected;
+    const auto* presets = expected.extension<clap::PluginPresetLoad>(clap::kExtPresetLoad);
+    ASSERT_TRUE(presets->fromLocation(expected.plugin(), clap::kPresetLocationPlugin, nullptr, "4"));
+    constexpr double kRate = 44100.0;
+    constexpr uint32_t kBlock = 512;
+    ClapTestHost clap;
+    clap.strictFloatingPoint = true;
+    ASSERT_TRUE(clap.activate(kRate, kBlock));
+    std::vector<float> left(kBlock, 0.25f), right(kBlock, -0.25f);
+    float* io[2] = {left.data(), right.data()};
+    EventList note;
+    note.midi(0, 0x90, 40, 100);
+    for (int block = 0; block < 200; ++block) { // the bar at 4 quarters is in block 141
+        const clap::EventTransport transport = makeTransport(0.5 + block * kBlock * 128.0 / (60.0 * kRate), 128.0, true);
+        ASSERT_EQ(clap.process(io, io, kBlock, block == 0 ? &note : nullptr, &transport), clap::kProcessContinue);
+        ASSERT_EQ(clap.modeAfterProcess, clap.modeBeforeProcess) << block;
+    }
+    for (uint32_t id = 0; id < static_cast<uint32_t>(kNumParams); ++id)
+        EXPECT_EQ(clap.value(id), expected.value(id)) << id;
+}
+
 TEST_F(ClapPattern, StateCarriesTheChoiceAndOlderStatesLoadWithOff)
 {
     writeChoice(Notes::both, Quantising::beat);

@@ -1,9 +1,10 @@
 // Tessarel.clap used from both threads at once, as hosts use it: the
 // editor's edits, value and text reads, state saves, renames and their
 // main-thread callbacks on the main thread, while the audio thread
-// processes blocks with parameter, transport and MIDI events. Built for
-// ThreadSanitizer by scripts/ci.d/46-clap-tsan.sh; in the other builds it
-// checks that nothing is lost or crashes.
+// processes blocks with parameter, transport and MIDI events and blocks
+// with the transport alone. Built for ThreadSanitizer by
+// scripts/ci.d/46-clap-tsan.sh; in the other builds it checks that nothing
+// is lost or crashes.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -36,6 +37,8 @@ TEST(ClapRace, MainThreadWorkWhileTheAudioThreadProcesses)
             events.midi(0, 0xB0, 7, static_cast<uint8_t>(block % 128));
             float* io[2] = {left.data(), right.data()};
             host.process(io, io, 256, &events);
+            const clap::EventTransport alone = makeTransport(block * 0.25 + 0.1, 120.0, true);
+            host.process(io, io, 256, nullptr, &alone);
             host.takeOutput();
         }
         done.store(true);
