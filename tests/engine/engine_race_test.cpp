@@ -112,8 +112,13 @@ TEST(EngineRace, ASnapshotIsNeverAMixtureOfTwoChanges)
     int taken = 0, mixed = 0;
     StepSnapshot snapshot;
     for (int attempt = 0; attempt < 2000000 && taken < 50000; ++attempt) {
-        if (!snapshot.take(settings))
+        if (!snapshot.take(settings)) {
+            // A writer taken off its core in the middle of a change holds
+            // back every copy until it runs again: give it the core.
+            if ((attempt & 63) == 63)
+                std::this_thread::yield();
             continue;
+        }
         ++taken;
         if (!isConsistent(snapshot))
             ++mixed;
