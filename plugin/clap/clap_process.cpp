@@ -8,8 +8,8 @@
 // Events out of order count as at the frame reached so far, events past the
 // end as at the end.
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/floating_point_guard.h"
@@ -84,7 +84,9 @@ bool anchorsWithoutFlags(const clap::EventTransport& t)
         return false;
     if ((t.flags & clap::kTransportHasTempo) == 0)
         return true;
-    const uint64_t exponent = (std::bit_cast<uint64_t>(t.tempo) >> 52) & 0x7FF;
+    uint64_t bits; // the bits, not a comparison, which could raise a flag
+    std::memcpy(&bits, &t.tempo, sizeof bits);
+    const uint64_t exponent = (bits >> 52) & 0x7FF;
     return exponent != 0 && exponent != 0x7FF;
 }
 
